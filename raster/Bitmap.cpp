@@ -1,0 +1,56 @@
+#include "Bitmap.h"
+
+#include <cstring>
+
+bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel,
+                           const void* bits) {
+    DeleteObject();
+    if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE || planes != 1 ||
+        (bitsPerPixel != 1 && bitsPerPixel != 32))
+        return false;
+    m_nWidth = width;
+    m_nHeight = height;
+    m_nBitsPerPixel = static_cast<int>(bitsPerPixel);
+    m_nStride = bitsPerPixel == 1 ? MonoStride(width) : width * 4;
+    const std::size_t bytes = GetByteSize();
+    m_words.assign((bytes + 3) / 4, bitsPerPixel == 1 ? 0u : 0xFF000000u);
+    if (bits)
+        std::memcpy(GetBits(), bits, bytes);
+    return true;
+}
+
+bool CBitmap::CreateCompatibleBitmap(int width, int height) {
+    return CreateBitmap(width, height, 1, 32, nullptr);
+}
+
+void CBitmap::DeleteObject() {
+    m_nWidth = m_nHeight = m_nBitsPerPixel = m_nStride = 0;
+    m_dimension = {};
+    m_words.clear();
+    m_words.shrink_to_fit();
+}
+
+std::size_t CBitmap::GetBitmapBits(std::size_t count, void* out) const {
+    const std::size_t n = std::min(count, GetByteSize());
+    if (n)
+        std::memcpy(out, GetBits(), n);
+    return n;
+}
+
+std::size_t CBitmap::SetBitmapBits(std::size_t count, const void* in) {
+    const std::size_t n = std::min(count, GetByteSize());
+    if (n)
+        std::memcpy(GetBits(), in, n);
+    if (!IsMonochrome()) {
+        // Keep colour words opaque whatever the caller wrote.
+        for (std::size_t i = 0; i < n / 4 + (n % 4 != 0); ++i)
+            m_words[i] |= 0xFF000000u;
+    }
+    return n;
+}
+
+CSize CBitmap::SetBitmapDimension(int cx, int cy) {
+    const CSize old = m_dimension;
+    m_dimension = {cx, cy};
+    return old;
+}

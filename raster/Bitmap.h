@@ -1,0 +1,89 @@
+// A surface: either 1 bit per pixel in the frame layout, or 32-bit colour.
+//
+// 1-bit layout: rows top-down, each row ((width + 15) / 16) × 2 bytes, the most significant
+// bit of a byte is its leftmost pixel, 1 = white (paper), 0 = black (ink). Reading or
+// writing a frame's bits is therefore a plain copy.
+//
+// Colour layout: one 32-bit word per pixel, 0xFFRRGGBB in native byte order, the layout a
+// Qt RGB32 image takes without conversion. The API speaks COLORREF (0x00BBGGRR); use
+// PixelFromColor / ColorFromPixel to cross over.
+#pragma once
+
+#include "RasterTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr std::uint32_t PixelFromColor(COLORREF c) {
+    return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+constexpr COLORREF ColorFromPixel(std::uint32_t p) {
+    return ((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16);
+}
+
+// A monochrome surface holds only black and white: colours at least as bright as mid-grey
+// map to 1 (white), darker ones to 0.
+constexpr bool MonoBitFromColor(COLORREF c) {
+    return GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11 >= 128 * 100;
+}
+
+class CBitmap {
+public:
+    // Largest side we accept; keeps every byte count well inside int and size_t.
+    static constexpr int MAX_SIDE = 32767;
+
+    CBitmap() = default;
+
+    // 1-bit (bitsPerPixel 1) or colour (bitsPerPixel 32) bitmap. bits, when given, holds
+    // GetByteSize() bytes in the layout above; otherwise a 1-bit bitmap starts black (all 0)
+    // and a colour bitmap black. Returns false, leaving an empty bitmap, for a size outside
+    // 1..MAX_SIDE, planes other than 1 or an unsupported depth.
+    bool CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel,
+                      const void* bits);
+    // Colour bitmap, black.
+    bool CreateCompatibleBitmap(int width, int height);
+    void DeleteObject();
+
+    bool IsNull() const { return m_nWidth == 0; }
+    bool IsMonochrome() const { return m_nBitsPerPixel == 1; }
+    int GetWidth() const { return m_nWidth; }
+    int GetHeight() const { return m_nHeight; }
+    CSize GetSize() const { return {m_nWidth, m_nHeight}; }
+    int GetBitsPerPixel() const { return m_nBitsPerPixel; }
+    int GetStride() const { return m_nStride; }
+    std::size_t GetByteSize() const { return static_cast<std::size_t>(m_nStride) * m_nHeight; }
+
+    // Raw access; rows of a colour bitmap are also reachable as words.
+    std::uint8_t* GetBits() { return reinterpret_cast<std::uint8_t*>(m_words.data()); }
+    const std::uint8_t* GetBits() const {
+        return reinterpret_cast<const std::uint8_t*>(m_words.data());
+    }
+    std::uint8_t* GetRow(int y) { return GetBits() + static_cast<std::size_t>(y) * m_nStride; }
+    const std::uint8_t* GetRow(int y) const {
+        return GetBits() + static_cast<std::size_t>(y) * m_nStride;
+    }
+    std::uint32_t* GetPixelRow(int y) { return m_words.data() + static_cast<std::size_t>(y) * m_nWidth; }
+    const std::uint32_t* GetPixelRow(int y) const {
+        return m_words.data() + static_cast<std::size_t>(y) * m_nWidth;
+    }
+
+    // Copy at most count bytes out of / into the bitmap; return the number copied.
+    std::size_t GetBitmapBits(std::size_t count, void* out) const;
+    std::size_t SetBitmapBits(std::size_t count, const void* in);
+
+    // A size carried with the bitmap for the caller's use; drawing ignores it.
+    CSize SetBitmapDimension(int cx, int cy);
+    CSize GetBitmapDimension() const { return m_dimension; }
+
+    static int MonoStride(int width) { return ((width + 15) / 16) * 2; }
+
+private:
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nBitsPerPixel = 0;
+    int m_nStride = 0;
+    CSize m_dimension;
+    // Words keep colour rows aligned; 1-bit rows are read through the byte view.
+    std::vector<std::uint32_t> m_words;
+};
