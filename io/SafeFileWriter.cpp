@@ -1,0 +1,238 @@
+// The safe file writer: temporary file, checked writes, sync, atomic rename, folder sync.
+#include "SafeFileWriter.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+// Tries at a free temporary name before giving up; a clash is already unlikely once.
+constexpr int NAME_TRIES = 100;
+// Keeps ".<name>.XXXXXX.tmp" within the 255 bytes a file name may have.
+constexpr std::size_t MAX_NAME_PART = 200;
+
+std::string DescribeError(int error) {
+    return std::generic_category().message(error);
+}
+
+std::string Quote(const std::filesystem::path& path) {
+    return "\"" + path.string() + "\"";
+}
+
+std::string MakeRandomSuffix() {
+    static const char LETTERS[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 rng(std::random_device{}() ^
+                                     (static_cast<std::uint64_t>(::getpid()) << 32));
+    std::string suffix(6, 'x');
+    for (char& c : suffix)
+        c = LETTERS[rng() % (sizeof LETTERS - 1)];
+    return suffix;
+}
+
+int OpenFile(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
+} // namespace
+
+const CFileSystemCalls& GetSystemFileCalls() {
+    static const CFileSystemCalls calls = {OpenFile, ::write, ::fsync, ::close, ::rename, ::unlink};
+    return calls;
+}
+
+CSafeFileWriter::CSafeFileWriter(const std::filesystem::path& target, const CFileSystemCalls& calls)
+    : m_calls(calls), m_target(target), m_buffer(BUFFER_SIZE) {
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        Fail(EISDIR, "Cannot save to " + Quote(target));
+        return;
+    }
+    // Replace what a link points to, not the link.
+    std::error_code ec;
+    m_destination = target;
+    if (std::filesystem::is_symlink(target, ec)) {
+        const std::filesystem::path real = std::filesystem::canonical(target, ec);
+        if (!ec)
+            m_destination = real;
+    }
+    std::filesystem::path folder = m_destination.parent_path();
+    if (folder.empty())
+        folder = ".";
+
+    struct stat existing {};
+    const bool bReplacing =
+        ::stat(m_destination.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+
+    const std::string stem = m_destination.filename().string().substr(0, MAX_NAME_PART);
+    for (int attempt = 0; attempt < NAME_TRIES; ++attempt) {
+        const std::filesystem::path candidate =
+            folder / ("." + stem + "." + MakeRandomSuffix() + ".tmp");
+        const int fd =
+            m_calls.m_pfnOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            m_fd = fd;
+            m_temporary = candidate;
+            break;
+        }
+        const int error = errno;
+        if (error != EEXIST && error != EINTR) {
+            Fail(error, "Cannot create a file in " + Quote(folder));
+            return;
+        }
+    }
+    if (m_fd < 0) {
+        Fail(EEXIST, "Cannot create a file in " + Quote(folder));
+        return;
+    }
+    // A replaced file keeps its permissions, so saving never opens up a private file. A
+    // file system without Unix modes refuses; the content matters more than the mode there.
+    if (bReplacing)
+        (void)::fchmod(m_fd, existing.st_mode & 07777);
+}
+
+CSafeFileWriter::~CSafeFileWriter() {
+    if (!m_bFinished)
+        RemoveTemporary();
+}
+
+bool CSafeFileWriter::Write(const void* data, std::size_t size) {
+    if (m_bFinished || !m_result.IsOk())
+        return false;
+    if (size == 0)
+        return true;
+    if (size > m_buffer.size() - m_nBuffered) {
+        if (!FlushBuffer())
+            return false;
+        if (size >= m_buffer.size())
+            return WriteAll(data, size);
+    }
+    std::memcpy(m_buffer.data() + m_nBuffered, data, size);
+    m_nBuffered += size;
+    return true;
+}
+
+CFileResult CSafeFileWriter::Commit() {
+    if (m_bFinished)
+        return m_result;
+    m_bFinished = true;
+    if (!m_result.IsOk() || !FlushBuffer())
+        return m_result;
+
+    int status;
+    do
+        status = m_calls.m_pfnFsync(m_fd);
+    while (status != 0 && errno == EINTR);
+    if (status != 0) {
+        const int error = errno;
+        Fail(error, "Cannot write " + Quote(m_target) + " to disk");
+        return m_result;
+    }
+    // Some file systems report a failed write only when the file is closed. EINTR from
+    // close still closes the descriptor on Linux, and the data is already synced.
+    status = m_calls.m_pfnClose(m_fd);
+    const int closeError = errno;
+    m_fd = -1;
+    if (status != 0 && closeError != EINTR) {
+        Fail(closeError, "Cannot write " + Quote(m_target));
+        return m_result;
+    }
+    if (m_calls.m_pfnRename(m_temporary.c_str(), m_destination.c_str()) != 0) {
+        const int error = errno;
+        Fail(error, "Cannot replace " + Quote(m_target));
+        return m_result;
+    }
+    const std::filesystem::path folder = m_temporary.parent_path();
+    m_temporary.clear();
+
+    // The rename is only durable once the folder is synced. Some file systems cannot sync
+    // a folder at all (EINVAL); there is nothing more to do on those.
+    const int folderFd = m_calls.m_pfnOpen(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    int error = 0;
+    if (folderFd < 0) {
+        error = errno;
+    } else {
+        do
+            status = m_calls.m_pfnFsync(folderFd);
+        while (status != 0 && errno == EINTR);
+        if (status != 0 && errno != EINVAL && errno != EOPNOTSUPP)
+            error = errno;
+        m_calls.m_pfnClose(folderFd);
+    }
+    if (error) {
+        m_result.m_nError = error;
+        m_result.m_strMessage =
+            Quote(m_target) +
+            " was saved, but its folder could not be synced to disk: " + DescribeError(error);
+        m_result.m_bTargetReplaced = true;
+    }
+    return m_result;
+}
+
+void CSafeFileWriter::Discard() {
+    if (m_bFinished)
+        return;
+    m_bFinished = true;
+    RemoveTemporary();
+    // A later Commit must not look like a save that happened.
+    if (m_result.IsOk()) {
+        m_result.m_nError = ECANCELED;
+        m_result.m_strMessage = "The save of " + Quote(m_target) + " was cancelled";
+    }
+}
+
+bool CSafeFileWriter::FlushBuffer() {
+    const std::size_t size = m_nBuffered;
+    m_nBuffered = 0;
+    return WriteAll(m_buffer.data(), size);
+}
+
+bool CSafeFileWriter::WriteAll(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (size > 0) {
+        const ssize_t written = m_calls.m_pfnWrite(m_fd, bytes, size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            // A regular file writes nothing only when something is wrong; do not spin.
+            const int error = written < 0 ? errno : EIO;
+            Fail(error, "Cannot write " + Quote(m_target));
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+void CSafeFileWriter::Fail(int error, const std::string& what) {
+    if (m_result.IsOk()) {
+        m_result.m_nError = error ? error : EIO;
+        m_result.m_strMessage = what + ": " + DescribeError(m_result.m_nError);
+    }
+    RemoveTemporary();
+}
+
+void CSafeFileWriter::RemoveTemporary() {
+    if (m_fd >= 0) {
+        m_calls.m_pfnClose(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty()) {
+        m_calls.m_pfnUnlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+CFileResult WriteFileSafely(const std::filesystem::path& target, const void* data, std::size_t size,
+                            const CFileSystemCalls& calls) {
+    CSafeFileWriter writer(target, calls);
+    writer.Write(data, size);
+    return writer.Commit();
+}

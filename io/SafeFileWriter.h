@@ -1,0 +1,92 @@
+// The one way the program writes a file: every save and export goes through CSafeFileWriter.
+//
+// The bytes go to a new temporary file beside the target. Every write is checked (short
+// writes and interruptions are carried on), then the last buffered bytes are written, the
+// file is synced to disk and closed, renamed over the target in one step, and the folder is
+// synced so the rename survives a crash. Until that rename the target is untouched; any
+// failure on the way (disk full, no permission, an I/O error) removes the temporary file and
+// comes back as a CFileResult with the reason in words.
+//
+// A new file gets mode 0666 less the umask, as any new file does; a file that is replaced
+// keeps its mode. A target that is a symbolic link has the file it points to replaced and
+// stays a link.
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct CFileResult {
+    // errno of the step that failed; 0 when all went well.
+    int m_nError = 0;
+    // For the user: what could not be done, to which file, and the system's reason.
+    std::string m_strMessage;
+    // Set only when the new content is already in place and the failure came after it (the
+    // folder could not be synced): the old content is gone, the new one may not survive a
+    // crash.
+    bool m_bTargetReplaced = false;
+
+    bool IsOk() const { return m_nError == 0; }
+};
+
+// The system calls the writer makes, so tests can make any of them fail. The final flush is
+// the last m_pfnWrite, made by Commit.
+struct CFileSystemCalls {
+    int (*m_pfnOpen)(const char* path, int flags, mode_t mode);
+    ssize_t (*m_pfnWrite)(int fd, const void* data, std::size_t size);
+    int (*m_pfnFsync)(int fd);
+    int (*m_pfnClose)(int fd);
+    int (*m_pfnRename)(const char* from, const char* to);
+    int (*m_pfnUnlink)(const char* path);
+};
+
+// The real calls of the system.
+const CFileSystemCalls& GetSystemFileCalls();
+
+class CSafeFileWriter {
+public:
+    // Creates the temporary file at once; a failure there is kept and returned by Write and
+    // Commit.
+    explicit CSafeFileWriter(const std::filesystem::path& target,
+                             const CFileSystemCalls& calls = GetSystemFileCalls());
+    // Without a successful Commit the temporary file is removed and the target stays as it
+    // was.
+    ~CSafeFileWriter();
+    CSafeFileWriter(const CSafeFileWriter&) = delete;
+    CSafeFileWriter& operator=(const CSafeFileWriter&) = delete;
+
+    // Buffers the bytes, writing whenever the buffer fills. False once anything has failed;
+    // the first failure is kept for GetResult and Commit.
+    bool Write(const void* data, std::size_t size);
+    // Writes what is buffered, syncs, renames over the target and syncs the folder. Once
+    // only: later calls return the same result.
+    CFileResult Commit();
+    // Drops the temporary file now; the target stays as it was.
+    void Discard();
+
+    // The first failure so far, or success.
+    const CFileResult& GetResult() const { return m_result; }
+    const std::filesystem::path& GetTargetPath() const { return m_target; }
+
+private:
+    bool WriteAll(const void* data, std::size_t size);
+    bool FlushBuffer();
+    void Fail(int error, const std::string& what);
+    void RemoveTemporary();
+
+    CFileSystemCalls m_calls;
+    std::filesystem::path m_target;      // as the caller named it, for messages
+    std::filesystem::path m_destination; // the file that is replaced, links followed
+    std::filesystem::path m_temporary;
+    int m_fd = -1;
+    bool m_bFinished = false;
+    std::vector<unsigned char> m_buffer;
+    std::size_t m_nBuffered = 0;
+    CFileResult m_result;
+};
+
+// Writes size bytes as the whole new content of target, through a CSafeFileWriter.
+CFileResult WriteFileSafely(const std::filesystem::path& target, const void* data, std::size_t size,
+                            const CFileSystemCalls& calls = GetSystemFileCalls());
