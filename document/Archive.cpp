@@ -1,0 +1,224 @@
+#include "Archive.h"
+
+#include "DocumentErrors.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+
+[[noreturn]] void ThrowEndOfFile() {
+    throw CArchiveException(CArchiveException::endOfFile, MSG_UNEXPECTED_FORMAT);
+}
+} // namespace
+
+std::size_t CMemorySource::Read(void* data, std::size_t size) {
+    const std::size_t n = std::min(size, m_nSize - m_nPos);
+    if (n)
+        std::memcpy(data, m_pData + m_nPos, n);
+    m_nPos += n;
+    return n;
+}
+
+void CMemorySink::Write(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+}
+
+void CSafeWriterSink::Write(const void* data, std::size_t size) {
+    if (!m_writer.Write(data, size))
+        throw CArchiveException(CArchiveException::writeFailed, m_writer.GetResult().m_strMessage);
+}
+
+CFileSource::CFileSource(const std::string& path) {
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw std::system_error(errno, std::generic_category(), path);
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+        ::close(m_fd);
+        throw std::system_error(error, std::generic_category(), path);
+    }
+    m_nLength = static_cast<std::uint64_t>(info.st_size);
+}
+
+CFileSource::~CFileSource() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::size_t CFileSource::Read(void* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(m_fd, static_cast<char*>(data) + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::system_error(errno, std::generic_category(), "read");
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+CArchive::CArchive(CByteSource& source, std::string fileName)
+    : m_pSource(&source), m_strFileName(std::move(fileName)), m_buffer(BUFFER_SIZE) {}
+
+CArchive::CArchive(CByteSink& sink, std::string fileName)
+    : m_pSink(&sink), m_strFileName(std::move(fileName)) {
+    m_buffer.reserve(BUFFER_SIZE);
+}
+
+void CArchive::Fill() {
+    if (m_bSourceDone)
+        return;
+    m_nEnd = m_pSource->Read(m_buffer.data(), m_buffer.size());
+    m_nPos = 0;
+    if (m_nEnd < m_buffer.size())
+        m_bSourceDone = true;
+}
+
+void CArchive::Read(void* data, std::size_t size) {
+    auto* out = static_cast<std::uint8_t*>(data);
+    while (size > 0) {
+        if (m_nPos == m_nEnd) {
+            if (m_bSourceDone)
+                ThrowEndOfFile();
+            if (size >= m_buffer.size()) {
+                // Large blocks go straight through.
+                const std::size_t n = m_pSource->Read(out, size);
+                if (n < size)
+                    m_bSourceDone = true;
+                out += n;
+                size -= n;
+                continue;
+            }
+            Fill();
+            continue;
+        }
+        const std::size_t n = std::min(size, m_nEnd - m_nPos);
+        std::memcpy(out, m_buffer.data() + m_nPos, n);
+        m_nPos += n;
+        out += n;
+        size -= n;
+    }
+}
+
+void CArchive::Skip(std::size_t size) {
+    std::uint8_t scratch[256];
+    while (size > 0) {
+        const std::size_t n = std::min(size, sizeof scratch);
+        Read(scratch, n);
+        size -= n;
+    }
+}
+
+std::uint8_t CArchive::ReadByte() {
+    std::uint8_t b;
+    Read(&b, 1);
+    return b;
+}
+
+std::uint16_t CArchive::ReadWord() {
+    std::uint8_t b[2];
+    Read(b, 2);
+    return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+}
+
+std::uint32_t CArchive::ReadDword() {
+    std::uint8_t b[4];
+    Read(b, 4);
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+std::string CArchive::ReadString() {
+    bool wide = false;
+    std::uint32_t length = ReadByte();
+    if (length == 0xFF) {
+        length = ReadWord();
+        if (length == 0xFFFE) {
+            wide = true;
+            length = ReadByte();
+            if (length == 0xFF) {
+                length = ReadWord();
+                if (length == 0xFFFF)
+                    length = ReadDword();
+            }
+        } else if (length == 0xFFFF) {
+            length = ReadDword();
+        }
+    }
+    // Read in pieces, so a length the data cannot back ends at the end of the file instead
+    // of in one huge allocation.
+    std::string text;
+    const std::size_t unit = wide ? 2 : 1;
+    std::uint8_t chunk[4096];
+    std::size_t left = static_cast<std::size_t>(length);
+    while (left > 0) {
+        const std::size_t count = std::min(left, sizeof chunk / unit);
+        Read(chunk, count * unit);
+        for (std::size_t i = 0; i < count; ++i)
+            text += static_cast<char>(chunk[i * unit]);
+        left -= count;
+    }
+    return text;
+}
+
+void CArchive::Write(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (m_buffer.size() + size > BUFFER_SIZE)
+        Flush();
+    if (size >= BUFFER_SIZE) {
+        m_pSink->Write(bytes, size);
+        return;
+    }
+    m_buffer.insert(m_buffer.end(), bytes, bytes + size);
+}
+
+void CArchive::WriteByte(std::uint8_t value) {
+    Write(&value, 1);
+}
+
+void CArchive::WriteWord(std::uint16_t value) {
+    const std::uint8_t b[2] = {static_cast<std::uint8_t>(value),
+                               static_cast<std::uint8_t>(value >> 8)};
+    Write(b, 2);
+}
+
+void CArchive::WriteDword(std::uint32_t value) {
+    const std::uint8_t b[4] = {
+        static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
+        static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+    Write(b, 4);
+}
+
+void CArchive::WriteString(const std::string& text) {
+    const std::size_t length = text.size();
+    if (length < 0xFF) {
+        WriteByte(static_cast<std::uint8_t>(length));
+    } else if (length < 0xFFFE) {
+        WriteByte(0xFF);
+        WriteWord(static_cast<std::uint16_t>(length));
+    } else {
+        WriteByte(0xFF);
+        WriteWord(0xFFFF);
+        WriteDword(static_cast<std::uint32_t>(length));
+    }
+    Write(text.data(), length);
+}
+
+void CArchive::Flush() {
+    if (m_pSink && !m_buffer.empty()) {
+        m_pSink->Write(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+}

@@ -1,0 +1,51 @@
+// Exporting the animation as a numbered sequence of 24-bit BMP files, one a frame.
+#include "TavimoroDoc.h"
+
+#include "BmpCodec.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// The chosen path without its file name's extension. Only the file name counts: a "." in a
+// folder name is no extension, and a name without one keeps the whole path.
+std::string GetBitmapBaseName(const std::string& path) {
+    std::filesystem::path base(path);
+    base.replace_extension();
+    return base.string();
+}
+
+CFileResult Failure(std::string text) {
+    CFileResult result;
+    result.m_nError = EINVAL;
+    result.m_strMessage = std::move(text);
+    return result;
+}
+
+} // namespace
+
+CFileResult CTavimoroDoc::ExportBitmaps(const std::string& path) {
+    const std::size_t fileSize = GetBmpFileSize(m_nWidth, m_nHeight);
+    const std::string size = std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight);
+    if (fileSize == 0)
+        return Failure("Cannot export pictures of " + size + " pixels as BMP files");
+    const std::string base = GetBitmapBaseName(path);
+    // One file's bytes, reused for every frame.
+    std::vector<std::uint8_t> file(fileSize);
+    for (int i = 0; i < GetFrameCount(); ++i) {
+        const CBitmap& bitmap = *GetFrameBitmap(i);
+        const bool bFits = bitmap.IsMonochrome() && bitmap.GetSize() == GetAnimSize();
+        if (!bFits || EncodeBmp(bitmap.GetBits(), bitmap.GetByteSize(), m_nWidth, m_nHeight,
+                                file.data(), file.size()) != BMP_OK)
+            return Failure("Frame " + std::to_string(i + 1) + " has no picture of " + size);
+        char number[16];
+        std::snprintf(number, sizeof number, "%04d", i);
+        CFileResult result = WriteFileSafely(base + number + ".bmp", file.data(), file.size());
+        if (!result.IsOk())
+            return result;
+    }
+    return {};
+}

@@ -1,0 +1,25 @@
+// Errors the document layer raises; the shell turns each into its message box text.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+// An index that names no frame or memory entry.
+class CInvalidArgException : public std::invalid_argument {
+public:
+    CInvalidArgException() : std::invalid_argument("Encountered an improper argument.") {}
+};
+
+// A file that ends early or does not hold what its header promises.
+class CArchiveException : public std::runtime_error {
+public:
+    enum Cause { endOfFile, badFormat, writeFailed, tooLarge };
+    CArchiveException(Cause cause, const std::string& what)
+        : std::runtime_error(what), m_cause(cause) {}
+    Cause GetCause() const { return m_cause; }
+
+private:
+    Cause m_cause;
+};
+
+constexpr const char* MSG_UNEXPECTED_FORMAT = "Unexpected file format.";

@@ -1,0 +1,79 @@
+// Opening and saving the document as whole files, with the messages the user sees.
+#include "DocumentErrors.h"
+#include "TavimoroDoc.h"
+
+#include <cerrno>
+#include <system_error>
+
+namespace {
+
+std::string WithPath(const char* format, const std::string& path) {
+    std::string text = format;
+    const auto at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, path);
+    return text;
+}
+
+CFileResult Failure(int error, std::string text) {
+    CFileResult result;
+    result.m_nError = error;
+    result.m_strMessage = std::move(text);
+    return result;
+}
+
+std::string ReadErrorText(const std::system_error& e, const std::string& path) {
+    switch (e.code().value()) {
+    case ENOENT:
+    case ENOTDIR:
+        return WithPath("%1 was not found.", path);
+    case EACCES:
+    case EPERM:
+        return WithPath("Access to %1 was denied.", path);
+    default:
+        return WithPath("An unexpected error occurred while reading %1.", path) + "\n" +
+               e.code().message();
+    }
+}
+
+} // namespace
+
+CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path) {
+    CTavimoroDoc staging;
+    staging.SetAnimSize(m_nWidth, m_nHeight);
+    try {
+        CFileSource file(path);
+        CArchive ar(file, path);
+        staging.Serialize(ar);
+    } catch (const std::system_error& e) {
+        return Failure(e.code().value(), ReadErrorText(e, path));
+    } catch (const CArchiveException&) {
+        return Failure(EINVAL, MSG_UNEXPECTED_FORMAT);
+    } catch (const std::bad_alloc&) {
+        return Failure(ENOMEM, WithPath("There is not enough memory to open %1.", path));
+    }
+    TakeContentsFrom(staging);
+    m_strPathName = path;
+    SetModifiedFlag(false);
+    return {};
+}
+
+CFileResult CTavimoroDoc::OnSaveDocument(const std::string& path) {
+    CSafeFileWriter writer(path);
+    CSafeWriterSink sink(writer);
+    try {
+        CArchive ar(sink, path);
+        Serialize(ar);
+    } catch (const CArchiveException& e) {
+        if (e.GetCause() == CArchiveException::writeFailed)
+            return writer.GetResult();
+        writer.Discard();
+        return Failure(EFBIG, e.what());
+    }
+    CFileResult result = writer.Commit();
+    if (result.IsOk()) {
+        m_strPathName = path;
+        SetModifiedFlag(false);
+    }
+    return result;
+}

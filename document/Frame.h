@@ -1,0 +1,19 @@
+// One picture of the animation: a 1-bit bitmap, the drawing context that keeps it selected
+// for the frame's whole life, and the frame's time exposure.
+#pragma once
+
+#include "Bitmap.h"
+#include "DC.h"
+
+class CFrame {
+public:
+    // A white frame of the given size with time exposure 0.
+    CFrame(int width, int height);
+    virtual ~CFrame();
+    CFrame(const CFrame&) = delete;
+    CFrame& operator=(const CFrame&) = delete;
+
+    CBitmap m_bitmap;
+    CDC m_dc;
+    int m_timeExposure = 0; // hundredths of a second; 0 = the document's default
+};

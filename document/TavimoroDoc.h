@@ -1,0 +1,101 @@
+// The animation document: the frames in order, the memory store of frame copies, the
+// default time exposure, the size and the onion-skin depths, with the modified flag and the
+// path the framework keeps for a document.
+#pragma once
+
+#include "Archive.h"
+#include "Bitmap.h"
+#include "DC.h"
+#include "Frame.h"
+#include "SafeFileWriter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the document needs from the application around it.
+class CDocumentHost {
+public:
+    virtual ~CDocumentHost() = default;
+    // Set from start until the first new document has been made.
+    virtual bool IsFirstDocument() const = 0;
+    virtual void ClearFirstDocument() = 0;
+    // The new-animation dialog, preset with width and height; whatever the user does, the
+    // two hold the size to use afterwards.
+    virtual void RunNewOptionDlg(int& width, int& height) = 0;
+};
+
+class CTavimoroDoc {
+public:
+    CTavimoroDoc();
+    virtual ~CTavimoroDoc();
+    CTavimoroDoc(const CTavimoroDoc&) = delete;
+    CTavimoroDoc& operator=(const CTavimoroDoc&) = delete;
+
+    void SetHost(CDocumentHost* host) { m_pHost = host; }
+
+    // --- frames --------------------------------------------------------------------------
+    CBitmap* GetFrameBitmap(int i);
+    CDC* GetFrameDC(int i);
+    int GetFrameTime(int i) const;
+    void SetFrameTime(int i, int t);
+    int GetDefaultTime() const { return m_nDefaultTime; }
+    void SetDefaultTime(int t);
+    int GetFrameCount() const { return static_cast<int>(m_frameList.size()); }
+    CSize GetAnimSize() const { return {m_nWidth, m_nHeight}; }
+    void SetAnimSize(int w, int h);
+    int AppendFrame();
+    void InsertFrame(int i);
+    void DeleteFrame(int i); // throws CInvalidArgException for an invalid index
+
+    // --- memory store --------------------------------------------------------------------
+    void StoreInMemory(int i);
+    CBitmap* GetMemoryBitmap(int i);
+    void RemoveMemory(int i); // throws CInvalidArgException for an invalid index
+    std::vector<std::unique_ptr<CBitmap>>& GetMemoryList() { return m_memoryList; }
+
+    // --- onion skin ----------------------------------------------------------------------
+    void SetPrevOverlays(int n) { m_nPrevOverlays = n; }
+    void SetNextOverlays(int n) { m_nNextOverlays = n; }
+    int GetPrevOverlays() const { return m_nPrevOverlays; }
+    int GetNextOverlays() const { return m_nNextOverlays; }
+
+    // --- document life -------------------------------------------------------------------
+    virtual void Serialize(CArchive& ar);
+    virtual void DeleteContents();
+    virtual bool OnNewDocument();
+    // Reads the file into a fresh document and takes it over only when the whole read
+    // succeeds, so a failed open leaves this document as it was.
+    CFileResult OnOpenDocument(const std::string& path);
+    // Writes through the safe writer: a failed save leaves the file on disk as it was.
+    CFileResult OnSaveDocument(const std::string& path);
+    // Frames of another animation file of the same size, placed by its version; silent on
+    // every failure, keeping what was added before it.
+    void ImportAnimation(const std::string& path, int insertAt);
+    // Each frame as its own 24-bit BMP file (BmpDocument.cpp); the first failure ends it.
+    CFileResult ExportBitmaps(const std::string& path);
+
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    const std::string& GetPathName() const { return m_strPathName; }
+    void SetPathName(const std::string& path) { m_strPathName = path; }
+    // The file name without its folder, or "Untitled".
+    std::string GetTitle() const;
+
+private:
+    void TakeContentsFrom(CTavimoroDoc& other);
+
+    std::vector<std::unique_ptr<CFrame>> m_frameList;
+    std::vector<std::unique_ptr<CBitmap>> m_memoryList;
+    int m_nDefaultTime = 10;
+    int m_nWidth = 160;
+    int m_nHeight = 120;
+    int m_nPrevOverlays = 1;
+    int m_nNextOverlays = 1;
+
+    bool m_bModified = false;
+    std::string m_strPathName;
+    CDocumentHost* m_pHost = nullptr;
+
+    friend class CTvmReader;
+};

@@ -1,0 +1,151 @@
+// Reading and writing the animation file format: the header, the frame records of all four
+// versions and the memory records, and the document's Serialize on top of them.
+#include "TvmFormat.h"
+
+#include "DocumentErrors.h"
+#include "LzwCodec.h"
+#include "PixelHelpers.h"
+#include "TavimoroDoc.h"
+
+#include <limits>
+
+namespace {
+
+[[noreturn]] void ThrowBadFormat() {
+    throw CArchiveException(CArchiveException::badFormat, MSG_UNEXPECTED_FORMAT);
+}
+
+constexpr int MAX_FIELD = 0xFFFF;
+
+} // namespace
+
+int TvmVersionOfMagic(const std::string& magic) {
+    for (int v = 0; v < 4; ++v)
+        if (magic == TVM_MAGIC[v])
+            return v;
+    return -1;
+}
+
+CTvmHeader ReadTvmHeader(CArchive& ar) {
+    CTvmHeader header;
+    const std::string magic = ar.ReadString();
+    header.nFrames = ar.ReadWord();
+    header.nWidth = ar.ReadWord();
+    header.nHeight = ar.ReadWord();
+    header.nDefaultTime = ar.ReadWord();
+    header.nVersion = TvmVersionOfMagic(magic);
+    if (header.nVersion == 3)
+        header.nMemory = ar.ReadWord();
+    return header;
+}
+
+CTvmRecordReader::CTvmRecordReader(CArchive& ar, int version, int width, int height)
+    : m_ar(ar), m_nVersion(version), m_nWidth(width), m_nHeight(height) {
+    // A size no bitmap can take is not an animation we wrote.
+    if (width < 1 || height < 1 || width > CBitmap::MAX_SIDE || height > CBitmap::MAX_SIDE)
+        ThrowBadFormat();
+    m_frame.assign(FrameByteSize(width, height), 0);
+    if (version == 0 || version == 2) {
+        m_code.resize(m_frame.size() * 4);
+        m_pDecoder = new CLzwDecoder;
+    }
+}
+
+CTvmRecordReader::~CTvmRecordReader() {
+    delete m_pDecoder;
+}
+
+void CTvmRecordReader::ReadBlock(std::uint32_t count) {
+    if (m_pDecoder) {
+        if (count > m_code.size())
+            ThrowBadFormat();
+        m_ar.Read(m_code.data(), count);
+        const std::size_t pixels = static_cast<std::size_t>(m_nWidth) * m_nHeight;
+        const CLzwResult result = m_pDecoder->Decode(m_code.data(), count, pixels, m_nWidth, 1,
+                                                     m_frame.data(), m_frame.size());
+        // Extra pixels past a complete frame are dropped; anything short of one is refused.
+        if (!result.IsOk() && result.m_nStatus != LZW_TOO_MANY_PIXELS)
+            ThrowBadFormat();
+        return;
+    }
+    // A shorter record leaves the rest of the buffer as the record before left it.
+    if (count > m_frame.size())
+        ThrowBadFormat();
+    m_ar.Read(m_frame.data(), count);
+}
+
+std::unique_ptr<CFrame> CTvmRecordReader::ReadFrame() {
+    if (m_nVersion == 2)
+        m_ar.Skip(TVM_V2_RECORD_PAD);
+    const int time = m_ar.ReadWord();
+    ReadBlock(m_ar.ReadDword());
+    auto frame = std::make_unique<CFrame>(m_nWidth, m_nHeight);
+    frame->m_timeExposure = time;
+    frame->m_bitmap.SetBitmapBits(m_frame.size(), m_frame.data());
+    return frame;
+}
+
+std::unique_ptr<CBitmap> CTvmRecordReader::ReadMemoryBitmap() {
+    const std::uint32_t count = m_ar.ReadDword();
+    if (count > m_frame.size())
+        ThrowBadFormat();
+    m_ar.Read(m_frame.data(), count);
+    auto bitmap = std::make_unique<CBitmap>();
+    bitmap->CreateBitmap(m_nWidth, m_nHeight, 1, 1, m_frame.data());
+    bitmap->SetBitmapDimension(m_nWidth, m_nHeight);
+    return bitmap;
+}
+
+void CTavimoroDoc::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        // Every count and value is a 16-bit field: refuse what would be written truncated.
+        auto fits = [](long long v) { return v >= 0 && v <= MAX_FIELD; };
+        bool ok = fits(GetFrameCount()) && fits(static_cast<long long>(m_memoryList.size())) &&
+                  fits(m_nWidth) && fits(m_nHeight) && fits(m_nDefaultTime);
+        for (const auto& frame : m_frameList)
+            ok = ok && fits(frame->m_timeExposure);
+        if (!ok)
+            throw CArchiveException(CArchiveException::tooLarge,
+                                    "The animation has more frames, memory entries or a longer "
+                                    "time exposure than the file format can hold (65535).");
+        ar.WriteString(TVM_MAGIC[3]);
+        ar.WriteWord(static_cast<std::uint16_t>(GetFrameCount()));
+        ar.WriteWord(static_cast<std::uint16_t>(m_nWidth));
+        ar.WriteWord(static_cast<std::uint16_t>(m_nHeight));
+        ar.WriteWord(static_cast<std::uint16_t>(m_nDefaultTime));
+        ar.WriteWord(static_cast<std::uint16_t>(m_memoryList.size()));
+        const std::size_t size = FrameByteSize(m_nWidth, m_nHeight);
+        if (size > std::numeric_limits<std::uint32_t>::max())
+            throw CArchiveException(CArchiveException::tooLarge, MSG_UNEXPECTED_FORMAT);
+        std::vector<std::uint8_t> buffer(size, 0);
+        for (const auto& frame : m_frameList) {
+            frame->m_bitmap.GetBitmapBits(size, buffer.data());
+            ar.WriteWord(static_cast<std::uint16_t>(frame->m_timeExposure));
+            ar.WriteDword(static_cast<std::uint32_t>(size));
+            ar.Write(buffer.data(), size);
+        }
+        for (const auto& memory : m_memoryList) {
+            memory->GetBitmapBits(size, buffer.data());
+            ar.WriteDword(static_cast<std::uint32_t>(size));
+            ar.Write(buffer.data(), size);
+        }
+        ar.Flush();
+        return;
+    }
+
+    const CTvmHeader header = ReadTvmHeader(ar);
+    // An unknown magic would leave a document without frames, which nothing downstream
+    // expects: refuse the file instead.
+    if (header.nVersion < 0)
+        ThrowBadFormat();
+    CTvmRecordReader reader(ar, header.nVersion, header.nWidth, header.nHeight);
+    m_nDefaultTime = header.nDefaultTime;
+    SetAnimSize(header.nWidth, header.nHeight);
+    for (int i = 0; i < header.nFrames; ++i)
+        m_frameList.push_back(reader.ReadFrame());
+    for (int i = 0; i < header.nMemory; ++i)
+        m_memoryList.push_back(reader.ReadMemoryBitmap());
+    // A valid file may hold no frames at all; the editor always needs one to draw on.
+    if (m_frameList.empty())
+        m_frameList.push_back(std::make_unique<CFrame>(m_nWidth, m_nHeight));
+}

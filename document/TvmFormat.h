@@ -1,0 +1,62 @@
+// Pieces of the animation file format shared by loading and the merge import.
+#pragma once
+
+#include "Archive.h"
+#include "Bitmap.h"
+#include "Frame.h"
+
+#include <memory>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CLzwDecoder;
+
+constexpr const char* TVM_MAGIC[4] = {"TAVIMORO000", "TAVIMORO001", "TAVIMORO002", "TAVIMORO003"};
+// Bytes at the head of every version-002 frame record that carry nothing we use.
+constexpr std::size_t TVM_V2_RECORD_PAD = 28;
+
+// 0..3 for a known magic, -1 otherwise.
+int TvmVersionOfMagic(const std::string& magic);
+
+struct CTvmHeader {
+    int nVersion = -1;
+    int nFrames = 0;
+    int nWidth = 0;
+    int nHeight = 0;
+    int nDefaultTime = 0;
+    int nMemory = 0; // version 003 only
+};
+
+// Reads the counted magic and the four 16-bit values, then the memory count for version 003.
+// The magic is checked before the memory count, as the format dictates.
+CTvmHeader ReadTvmHeader(CArchive& ar);
+
+// Reads frame and memory records into one frame-sized buffer, decoding compressed records.
+// Every count is checked against the buffers before anything is read into them; a record
+// the buffers cannot hold, or a code stream that does not decode, throws
+// CArchiveException(badFormat).
+class CTvmRecordReader {
+public:
+    CTvmRecordReader(CArchive& ar, int version, int width, int height);
+    ~CTvmRecordReader();
+    CTvmRecordReader(const CTvmRecordReader&) = delete;
+    CTvmRecordReader& operator=(const CTvmRecordReader&) = delete;
+
+    // The next frame record as a frame of the animation's size.
+    std::unique_ptr<CFrame> ReadFrame();
+    // The next memory record as a 1-bit bitmap carrying its size as bitmap dimension.
+    std::unique_ptr<CBitmap> ReadMemoryBitmap();
+
+private:
+    void ReadBlock(std::uint32_t count);
+
+    CArchive& m_ar;
+    int m_nVersion;
+    int m_nWidth;
+    int m_nHeight;
+    std::vector<std::uint8_t> m_frame;
+    std::vector<std::uint8_t> m_code;
+    CLzwDecoder* m_pDecoder = nullptr;
+};
