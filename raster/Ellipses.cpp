@@ -124,24 +124,35 @@ void RasterizeEllipseOutline(const CRect& box, int width, const CRect& clip, CSp
     const CEllipseRows filled = EllipseOfBox(box, 1);
     const int64_t top = std::max<int64_t>(filled.GetTop(), clip.top);
     const int64_t bottom = std::min<int64_t>(filled.GetBottom(), clip.bottom - int64_t{1});
+    // A window over the rows above, at and below y, each solved once.
+    struct CRow {
+        bool any = false;
+        int64_t x1 = 0, x2 = 0;
+    };
+    auto rowAt = [&](int64_t y) {
+        CRow row;
+        row.any = filled.GetRowSpan(y, row.x1, row.x2);
+        return row;
+    };
+    CRow above = rowAt(top - 1), at = rowAt(top);
     for (int64_t y = top; y <= bottom; ++y) {
-        int64_t x1, x2;
-        if (!filled.GetRowSpan(y, x1, x2))
-            continue;
-        // Pixels whose four neighbours are all inside: not the row's ends, and within the
-        // rows above and below.
-        int64_t c1 = x1 + 1, c2 = x2 - 1, a1, a2, b1, b2;
-        if (filled.GetRowSpan(y - 1, a1, a2) && filled.GetRowSpan(y + 1, b1, b2)) {
-            c1 = std::max({c1, a1, b1});
-            c2 = std::min({c2, a2, b2});
-        } else {
-            c2 = c1;
+        const CRow below = rowAt(y + 1);
+        if (at.any) {
+            // Pixels whose four neighbours are all inside: not the row's ends, and within the
+            // rows above and below.
+            int64_t c1 = at.x1 + 1, c2 = at.x2 - 1;
+            if (above.any && below.any) {
+                c1 = std::max({c1, above.x1, below.x1});
+                c2 = std::min({c2, above.x2, below.x2});
+            }
+            if (c1 >= c2 || !above.any || !below.any) {
+                EmitClipped(at.x1, y, at.x2, clip, sink);
+            } else {
+                EmitClipped(at.x1, y, c1, clip, sink);
+                EmitClipped(c2, y, at.x2, clip, sink);
+            }
         }
-        if (c1 >= c2) {
-            EmitClipped(x1, y, x2, clip, sink);
-        } else {
-            EmitClipped(x1, y, c1, clip, sink);
-            EmitClipped(c2, y, x2, clip, sink);
-        }
+        above = at;
+        at = below;
     }
 }

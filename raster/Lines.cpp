@@ -196,10 +196,28 @@ void RasterizeThinLine(CPoint from, CPoint to, const CRect& clip, CSpanSink sink
     if (iLo >= iHi)
         return;
 
-    const Int128 twoN = 2 * static_cast<Int128>(n);
-    auto numerator = [&](int64_t i) { return 2 * static_cast<Int128>(i) * dMinor + n; };
+    // The minor offset of step i as quotient and remainder of (2·i·dMinor + n) / 2n; lines
+    // shorter than 2^30 steps keep that in 64 bits.
+    const bool narrow = n < (int64_t{1} << 30);
+    auto divide = [&](int64_t i, int64_t& rem) {
+        if (narrow) {
+            const int64_t num = 2 * i * dMinor + n;
+            const int64_t q = FloorDiv<int64_t>(num, 2 * n);
+            rem = num - q * 2 * n;
+            return q;
+        }
+        const Int128 num = 2 * static_cast<Int128>(i) * dMinor + n;
+        const Int128 q = FloorDiv<Int128>(num, 2 * static_cast<Int128>(n));
+        rem = static_cast<int64_t>(num - q * 2 * n);
+        return static_cast<int64_t>(q);
+    };
     auto minorAt = [&](int64_t i) {
-        return minor0 + static_cast<int64_t>(FloorDiv<Int128>(numerator(i), twoN));
+        int64_t rem;
+        return minor0 + divide(i, rem);
+    };
+    auto minorInClip = [&](int64_t i) {
+        const int64_t m = minorAt(i);
+        return m >= minorLo && m < minorHi;
     };
     // The minor coordinate is monotonic in i: narrow the steps to the clip's minor range.
     auto firstWhere = [&](auto pred) {
@@ -213,22 +231,22 @@ void RasterizeThinLine(CPoint from, CPoint to, const CRect& clip, CSpanSink sink
         }
         return lo;
     };
-    int64_t first, last;
-    if (dMinor >= 0) {
-        first = firstWhere([&](int64_t i) { return minorAt(i) >= minorLo; });
-        last = firstWhere([&](int64_t i) { return minorAt(i) >= minorHi; });
-    } else {
-        first = firstWhere([&](int64_t i) { return minorAt(i) < minorHi; });
-        last = firstWhere([&](int64_t i) { return minorAt(i) < minorLo; });
+    int64_t first = iLo, last = iHi;
+    if (!minorInClip(iLo) || !minorInClip(iHi - 1)) {
+        if (dMinor >= 0) {
+            first = firstWhere([&](int64_t i) { return minorAt(i) >= minorLo; });
+            last = firstWhere([&](int64_t i) { return minorAt(i) >= minorHi; });
+        } else {
+            first = firstWhere([&](int64_t i) { return minorAt(i) < minorHi; });
+            last = firstWhere([&](int64_t i) { return minorAt(i) < minorLo; });
+        }
+        if (first >= last)
+            return;
     }
-    if (first >= last)
-        return;
 
     // Walk the formula incrementally from the first step: remainder in [0, 2n).
-    const Int128 num = numerator(first);
-    const Int128 q = FloorDiv<Int128>(num, twoN);
-    int64_t minor = minor0 + static_cast<int64_t>(q);
-    int64_t rem = static_cast<int64_t>(num - q * twoN);
+    int64_t rem;
+    int64_t minor = minor0 + divide(first, rem);
     const int64_t modulus = 2 * n;
     const int64_t step = 2 * dMinor;
     const int64_t majorStep = forward ? 1 : -1;

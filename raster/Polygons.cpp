@@ -28,7 +28,7 @@ public:
     T* begin() { return m_pData; }
 
 private:
-    std::array<T, N> m_local{};
+    std::array<T, N> m_local; // left uninitialised: only the first count entries are used
     std::vector<T> m_heap;
     T* m_pData = m_local.data();
 };

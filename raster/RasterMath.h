@@ -25,12 +25,17 @@ constexpr T CeilDiv(T a, T b) {
     return r != 0 && ((r < 0) == (b < 0)) ? q + 1 : q;
 }
 
-// floor(sqrt(n)). The long double estimate is within a step or two; the exact checks settle it.
+// floor(sqrt(n)). The floating-point estimate is within a step or two; exact checks settle it.
 inline std::uint64_t ISqrt(UInt128 n) {
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    const long double estimate = std::sqrt(static_cast<long double>(n));
-    std::uint64_t s =
-        estimate >= 18446744073709551615.0L ? kMax : static_cast<std::uint64_t>(estimate);
+    std::uint64_t s;
+    if (n < (UInt128{1} << 64)) {
+        s = static_cast<std::uint64_t>(
+            std::sqrt(static_cast<double>(static_cast<std::uint64_t>(n))));
+    } else {
+        const long double estimate = std::sqrt(static_cast<long double>(n));
+        s = estimate >= 18446744073709551615.0L ? kMax : static_cast<std::uint64_t>(estimate);
+    }
     while (static_cast<UInt128>(s) * s > n)
         --s;
     while (s < kMax && static_cast<UInt128>(s + 1) * (s + 1) <= n)

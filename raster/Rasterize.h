@@ -36,14 +36,20 @@ void RasterizeThinLine(CPoint from, CPoint to, const CRect& clip, CSpanSink sink
 // width-2 dot is 2 × 2). A zero-length line is a round dot of that diameter.
 void RasterizeWideLine(CPoint from, CPoint to, int width, const CRect& clip, CSpanSink sink);
 
-// Closed chain of wide segments (round joins), each pixel emitted once.
+// Chain of wide segments (round joins), closed back to the first point when asked; each pixel
+// emitted once.
 void RasterizeWidePolyline(const CPoint* points, int count, bool closed, int width,
                            const CRect& clip, CSpanSink sink);
 
-// Inside of the ellipse inscribed in box (right column and bottom row excluded).
+// Inside of the ellipse inscribed in box, whose pixels are left .. right − 1 by
+// top .. bottom − 1 (right and bottom exclusive as everywhere). A pixel is in when its centre
+// is inside or on the ellipse touching the outer edges of those pixels; the middle row(s) and
+// column(s) always reach the box's edges, so thin shapes keep their ends.
 void RasterizeEllipse(const CRect& box, const CRect& clip, CSpanSink sink);
 
-// Outline of the same ellipse drawn with a pen of the given width.
+// Outline of the same ellipse drawn with a pen of the given width: for width 1 the inside
+// pixels with a 4-neighbour outside; wider, the ring `width` pixels thick centred on the
+// ellipse through the outermost pixel centres (even widths lean outwards).
 void RasterizeEllipseOutline(const CRect& box, int width, const CRect& clip, CSpanSink sink);
 
 // Polygon inside, even-odd rule, sampled at integer points with edges on the left and top

@@ -4,8 +4,12 @@
 #include <algorithm>
 
 void CSpanList::Normalize() {
-    std::sort(m_spans.begin(), m_spans.end(),
-              [](const CSpan& a, const CSpan& b) { return a.y != b.y ? a.y < b.y : a.x1 < b.x1; });
+    auto before = [](const CSpan& a, const CSpan& b) {
+        return a.y != b.y ? a.y < b.y : a.x1 < b.x1;
+    };
+    // Most rasterisers already emit in order.
+    if (!std::is_sorted(m_spans.begin(), m_spans.end(), before))
+        std::sort(m_spans.begin(), m_spans.end(), before);
     std::size_t out = 0;
     for (const CSpan& s : m_spans) {
         if (out > 0 && m_spans[out - 1].y == s.y && s.x1 <= m_spans[out - 1].x2)
