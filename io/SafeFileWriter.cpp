@@ -23,7 +23,10 @@ std::string DescribeError(int error) {
 }
 
 std::string Quote(const std::filesystem::path& path) {
-    return "\"" + path.string() + "\"";
+    // Appended rather than concatenated: g++ 12 at -O3 warns falsely on "x" + string.
+    std::string quoted(1, '"');
+    quoted.append(path.native()).push_back('"');
+    return quoted;
 }
 
 std::string MakeRandomSuffix() {
