@@ -1,0 +1,204 @@
+// The canvas at work: one pen drag step (a segment drawn on the frame, then compose and
+// present of the changed rectangle grown by the pen width) at 160 × 120 zoom 2 and at
+// 1024 × 1024 zoom 4 with three overlays each side; a full onion rebuild at 1024 × 1024
+// with ten each side; a rotated 256 × 256 floating selection drawn. Each drag step stands
+// beside a memcpy of the changed rectangle's colour pixels, on screen and in the picture.
+// The fake host's screen stands in for the canvas widget's scaled paint.
+#include "FakeViewHost.h"
+#include "TavimoroView.h"
+#include "TonePattern.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int SCREEN_W = 1920;
+constexpr int SCREEN_H = 1080;
+
+void FillNoise(CBitmap& bitmap, unsigned seed, int density) {
+    std::mt19937 rng(seed);
+    std::uint8_t* bits = bitmap.GetBits();
+    for (std::size_t i = 0; i < bitmap.GetByteSize(); ++i) {
+        // Mostly white with black specks, like drawings.
+        std::uint8_t byte = 0xFF;
+        for (int k = 0; k < 8; ++k)
+            if (static_cast<int>(rng() % 100) < density)
+                byte = static_cast<std::uint8_t>(byte & ~(1u << k));
+        bits[i] = byte;
+    }
+}
+
+// A document of frameCount noisy frames shown on a 1920 × 1080 screen.
+struct CCanvas {
+    CTavimoroDoc doc;
+    CFakeViewHost host;
+    CTavimoroView view{doc, host};
+
+    CCanvas(int width, int height, int frameCount, int active, int overlays, int zoom) {
+        if (!g_tonePattern.IsInitialized())
+            g_tonePattern.Init(IDB_TONE_SHEET);
+        host.m_screenSize = {SCREEN_W, SCREEN_H};
+        host.m_bRecordPresents = false;
+        doc.SetAnimSize(width, height);
+        doc.OnNewDocument();
+        for (int i = 1; i < frameCount; ++i)
+            doc.AppendFrame();
+        for (int i = 0; i < frameCount; ++i)
+            FillNoise(*doc.GetFrameBitmap(i), static_cast<unsigned>(i + 1), 5);
+        doc.SetPrevOverlays(overlays);
+        doc.SetNextOverlays(overlays);
+        view.OnInitialUpdate();
+        view.m_nFrame = active;
+        view.m_nZoom = zoom;
+        host.AttachScreen(view, SCREEN_W, SCREEN_H);
+        view.UpdateOnionLayer();
+        view.OnDraw();
+    }
+
+    // Scrolls so that picture point p is at the middle of the screen.
+    void CentreOn(CPoint p) {
+        host.m_ptScroll = {view.m_nMarginX + view.m_nZoom * p.x - SCREEN_W / 2,
+                           view.m_nMarginY + view.m_nZoom * p.y - SCREEN_H / 2};
+    }
+};
+
+// Pen strokes circling around a centre, segments of about `step` pixels, as the freehand pen
+// draws them: a segment on the frame, then the changed rectangle composed and presented.
+void DragStep(benchmark::State& state, int side, int zoom, int penWidth, int step) {
+    const int height = side == 160 ? 120 : side;
+    CCanvas canvas(side, height, 7, 3, 3, zoom);
+    const CPoint centre(side / 2, height / 2);
+    canvas.CentreOn(centre);
+    CDC& frame = *canvas.doc.GetFrameDC(3);
+    frame.SelectObject(CPen(PS_SOLID, penWidth, CR_BLACK));
+    const int radius = std::min(side, height) / 4;
+    const int points = std::max(8, static_cast<int>(2 * 3.14159 * radius / step));
+    std::vector<CPoint> path;
+    for (int i = 0; i < points; ++i) {
+        const double a = 2 * 3.14159265 * i / points;
+        path.push_back({centre.x + static_cast<int>(radius * std::cos(a)),
+                        centre.y + static_cast<int>(radius * std::sin(a))});
+    }
+    frame.MoveTo(path[0]);
+    std::size_t k = 1;
+    long long area = 0;
+    for (auto _ : state) {
+        const CPoint from = frame.GetCurrentPosition();
+        const CPoint to = path[k];
+        k = (k + 1) % path.size();
+        CRect r(from, to);
+        r.NormalizeRect();
+        r.InflateRect(penWidth, penWidth);
+        frame.LineTo(to);
+        canvas.view.ComposeCanvas(r);
+        canvas.view.PresentCanvas(r);
+        area += static_cast<long long>(r.Width()) * r.Height();
+        benchmark::DoNotOptimize(canvas.host.GetScreen().GetBits());
+    }
+    state.counters["rect_px"] = static_cast<double>(area) / static_cast<double>(state.iterations());
+}
+
+// The peer: copying the colour pixels of a rectangle of that size, row by row.
+void RectMemcpy(benchmark::State& state, int width, int height) {
+    std::vector<std::uint32_t> from(static_cast<std::size_t>(SCREEN_W) * SCREEN_H, 0xFFFFFFFF);
+    std::vector<std::uint32_t> to(from.size());
+    for (auto _ : state) {
+        for (int y = 0; y < height; ++y)
+            std::memcpy(to.data() + static_cast<std::size_t>(y) * SCREEN_W + 100,
+                        from.data() + static_cast<std::size_t>(y) * SCREEN_W + 100,
+                        static_cast<std::size_t>(width) * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * width * height * 4);
+}
+
+} // namespace
+
+// Pen width 3, steps of about 6 picture pixels: the changed rectangle is about 10 × 10.
+static void BM_DragStep160Zoom2(benchmark::State& state) {
+    DragStep(state, 160, 2, 3, 6);
+}
+BENCHMARK(BM_DragStep160Zoom2);
+
+static void BM_DragStep1024Zoom4(benchmark::State& state) {
+    DragStep(state, 1024, 4, 3, 6);
+}
+BENCHMARK(BM_DragStep1024Zoom4);
+
+// Peers for a 10 × 10 picture rectangle: 20 × 20 and 40 × 40 on screen, 10 × 10 at 1:1.
+static void BM_MemcpyRect10Screen20(benchmark::State& state) {
+    RectMemcpy(state, 20, 20);
+}
+BENCHMARK(BM_MemcpyRect10Screen20);
+
+static void BM_MemcpyRect10Screen40(benchmark::State& state) {
+    RectMemcpy(state, 40, 40);
+}
+BENCHMARK(BM_MemcpyRect10Screen40);
+
+static void BM_MemcpyRect10Picture(benchmark::State& state) {
+    RectMemcpy(state, 10, 10);
+}
+BENCHMARK(BM_MemcpyRect10Picture);
+
+static void BM_UpdateOnionLayer1024With10And10(benchmark::State& state) {
+    CCanvas canvas(1024, 1024, 21, 10, 10, 1);
+    for (auto _ : state) {
+        canvas.view.UpdateOnionLayer();
+        benchmark::DoNotOptimize(canvas.view.m_pOnionBitmap->GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 1024);
+}
+BENCHMARK(BM_UpdateOnionLayer1024With10And10)->Unit(benchmark::kMillisecond);
+
+static void BM_MemcpyColour1024(benchmark::State& state) {
+    std::vector<std::uint32_t> from(1024 * 1024, 0xFFFFFFFF);
+    std::vector<std::uint32_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size() * 4);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * 1024 * 1024 * 4);
+}
+BENCHMARK(BM_MemcpyColour1024)->Unit(benchmark::kMillisecond);
+
+// A 256 × 256 selection turned by 30 degrees about its centre, drawn onto the work surface.
+static void FloatingRotated(benchmark::State& state, bool transparent) {
+    CCanvas canvas(1024, 1024, 1, 0, 0, 1);
+    CBitmap picture;
+    picture.CreateBitmap(256, 256, 1, 1, nullptr);
+    FillNoise(picture, 99, 40);
+    CTavimoroView& view = canvas.view;
+    view.m_nSelMode = SELMODE_ROTATE;
+    view.m_bTransparent = transparent;
+    view.FloatSelection(std::move(picture), CRect(384, 384, 640, 640));
+    const double a = 30 * 3.14159265 / 180;
+    const CPoint corners[4] = {{-128, -128}, {128, -128}, {128, 128}, {-128, 128}};
+    for (int i = 0; i < 4; ++i)
+        view.m_ptQuad[i] = {
+            512 + static_cast<int>(corners[i].x * std::cos(a) - corners[i].y * std::sin(a)),
+            512 + static_cast<int>(corners[i].x * std::sin(a) + corners[i].y * std::cos(a))};
+    for (auto _ : state) {
+        view.DrawFloatingSelection(true);
+        benchmark::DoNotOptimize(view.m_pWorkBitmap->GetBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 256 * 256);
+}
+
+static void BM_DrawFloatingSelectionRotated256Opaque(benchmark::State& state) {
+    FloatingRotated(state, false);
+}
+BENCHMARK(BM_DrawFloatingSelectionRotated256Opaque)->Unit(benchmark::kMillisecond);
+
+static void BM_DrawFloatingSelectionRotated256Transparent(benchmark::State& state) {
+    FloatingRotated(state, true);
+}
+BENCHMARK(BM_DrawFloatingSelectionRotated256Transparent)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,166 @@
+// A CViewHost for driving the view without a window: it records what the view asks for,
+// answers dialogs from a script, and can stand in for the screen — a colour surface into
+// which each presented rectangle is stretched from the compose surface, as the canvas
+// widget would paint it.
+#pragma once
+
+#include "TavimoroView.h"
+#include "ViewHost.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CFakeViewHost : public CViewHost {
+public:
+    // --- script --------------------------------------------------------------------------
+    CSize m_screenSize{1920, 1080};
+    CPoint m_ptCursor;
+    CPoint m_ptScroll;
+    int m_nScrollLimit[2] = {0, 0};
+    bool m_bShift = false;
+    bool m_bCapture = false;
+    int m_nSegmentStart = 1;
+    int m_nSegmentEnd = 1;
+    std::deque<int> m_messageBoxAnswers;                  // IDCANCEL once they run out
+    std::deque<std::optional<std::string>> m_fileAnswers; // cancelled once they run out
+    // Like the zoom field: a changed value comes straight back into the view's SetZoom.
+    CTavimoroView* m_pZoomEcho = nullptr;
+    // Benchmarks turn this off so that presenting does not grow a list.
+    bool m_bRecordPresents = true;
+
+    // --- record --------------------------------------------------------------------------
+    std::vector<std::string> m_calls;
+    std::vector<CRect> m_presented;
+    int m_nInvalidations = 0;
+    int m_nErasingInvalidations = 0;
+    CSize m_scrollTotal, m_scrollPage;
+    int m_nScrollPos[2] = {0, 0};
+    int m_nZoomSpin = 0;
+    int m_nDurationSpin = -1;
+    int m_nSegmentRange = -1;
+    std::string m_strCursorText;
+    struct CMessage {
+        std::string text, caption;
+        unsigned type;
+    };
+    std::vector<CMessage> m_messages;
+
+    // --- the screen ----------------------------------------------------------------------
+    // A client area of the given size; PresentRect paints into it from the view's compose
+    // surface.
+    void AttachScreen(CTavimoroView& view, int width, int height) {
+        m_pView = &view;
+        m_screen.CreateCompatibleBitmap(width, height);
+        m_dcScreen.SelectObject(&m_screen);
+    }
+    const CBitmap& GetScreen() const { return m_screen; }
+
+    void PresentRect(const CRect& rcClient) override {
+        if (m_bRecordPresents)
+            m_presented.push_back(rcClient);
+        if (!m_pView)
+            return;
+        const CTavimoroView& v = *m_pView;
+        const int z = v.m_nZoom;
+        const int x = (rcClient.left + m_ptScroll.x - v.m_nMarginX) / z;
+        const int y = (rcClient.top + m_ptScroll.y - v.m_nMarginY) / z;
+        m_dcScreen.StretchBlt(rcClient.left, rcClient.top, rcClient.Width(), rcClient.Height(),
+                              &v.m_dcCompose, x, y, rcClient.Width() / z, rcClient.Height() / z,
+                              SRCCOPY);
+    }
+    void Invalidate(bool bErase) override {
+        ++m_nInvalidations;
+        m_nErasingInvalidations += bErase ? 1 : 0;
+        Log(bErase ? "Invalidate(erase)" : "Invalidate");
+    }
+
+    void SetCapture() override { m_bCapture = true; }
+    void ReleaseCapture() override { m_bCapture = false; }
+    bool HasCapture() const override { return m_bCapture; }
+    bool IsShiftDown() const override { return m_bShift; }
+    CPoint GetCursorPos() const override { return m_ptCursor; }
+
+    CSize GetScreenSize() const override { return m_screenSize; }
+    void SetScrollSizes(CSize total, CSize page, CSize /*line*/) override {
+        m_scrollTotal = total;
+        m_scrollPage = page;
+    }
+    CPoint GetScrollPosition() const override { return m_ptScroll; }
+    int GetScrollLimit(int bar) const override { return m_nScrollLimit[bar]; }
+    void SetScrollPos(int bar, int pos) override {
+        m_nScrollPos[bar] = pos;
+        Log((bar == SB_HORZ ? "SetScrollPos(h," : "SetScrollPos(v,") + std::to_string(pos) + ")");
+    }
+
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override {
+        m_messages.push_back({text, caption, type});
+        if (m_messageBoxAnswers.empty())
+            return IDCANCEL;
+        const int answer = m_messageBoxAnswers.front();
+        m_messageBoxAnswers.pop_front();
+        return answer;
+    }
+    std::optional<std::string> GetOpenFileName(const std::string&, const std::string&) override {
+        return NextFile();
+    }
+    std::optional<std::string> GetSaveFileName(const std::string&, const std::string&,
+                                               const std::string&) override {
+        return NextFile();
+    }
+
+    void SetDurationSpin(int t) override {
+        m_nDurationSpin = t;
+        Log("SetDurationSpin(" + std::to_string(t) + ")");
+    }
+    void SetPenWidthSpin(int n) override { Log("SetPenWidthSpin(" + std::to_string(n) + ")"); }
+    void SetEraserSpin(int n) override { Log("SetEraserSpin(" + std::to_string(n) + ")"); }
+    void SetZoomSpin(int n) override {
+        Log("SetZoomSpin(" + std::to_string(n) + ")");
+        const bool bChanged = n != m_nZoomSpin;
+        m_nZoomSpin = n;
+        if (bChanged && m_pZoomEcho)
+            m_pZoomEcho->SetZoom(n);
+    }
+    void SetSegmentRange(int n) override {
+        m_nSegmentRange = n;
+        Log("SetSegmentRange(" + std::to_string(n) + ")");
+    }
+    void SetSegmentSpins(int start, int end) override {
+        m_nSegmentStart = start;
+        m_nSegmentEnd = end;
+        Log("SetSegmentSpins(" + std::to_string(start) + "," + std::to_string(end) + ")");
+    }
+    int GetSegmentStart() const override { return m_nSegmentStart; }
+    int GetSegmentEnd() const override { return m_nSegmentEnd; }
+    void ChangeTonePage(bool bNext) override {
+        Log(bNext ? "ChangeTonePage(next)" : "ChangeTonePage(previous)");
+    }
+    void RefreshMemoryPanel() override { Log("RefreshMemoryPanel"); }
+    void AttachMemoryPanel() override { Log("AttachMemoryPanel"); }
+    void ShowCursorText(const std::string& text) override { m_strCursorText = text; }
+
+    // The recorded calls that start with prefix, in order.
+    std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
+        std::vector<std::string> out;
+        for (const auto& call : m_calls)
+            if (call.rfind(prefix, 0) == 0)
+                out.push_back(call);
+        return out;
+    }
+
+private:
+    void Log(std::string call) { m_calls.push_back(std::move(call)); }
+    std::optional<std::string> NextFile() {
+        if (m_fileAnswers.empty())
+            return std::nullopt;
+        auto answer = m_fileAnswers.front();
+        m_fileAnswers.pop_front();
+        return answer;
+    }
+
+    CTavimoroView* m_pView = nullptr;
+    CBitmap m_screen;
+    CDC m_dcScreen;
+};

@@ -1,0 +1,214 @@
+// CTavimoroView: the canvas view. It holds every piece of editing state that is not part of
+// the animation — active frame, tool and ink settings, zoom, onion switches, the floating
+// selection, the undo slots — and the off-screen surfaces every picture is assembled in.
+// It reaches its window and the main frame only through CViewHost.
+//
+// One class, split by file:
+//   view/ViewState.cpp                construction, OnInitialUpdate, destruction
+//   view/Rendering.cpp                OnDraw, UpdateOnionLayer, ComposeCanvas, PresentCanvas,
+//                                     RefreshOverlays
+//   view/ToolPreview.cpp              DrawToolPreview
+//   view/FloatingSelectionDrawing.cpp DrawFloatingSelection
+//   view/Coordinates.cpp              ClientToImage, ClampX, ClampY, ImageToClient, SetZoom
+//   view/Undo.cpp                     SaveUndo, ResetUndo, NextUndoSlot, RecordUndoStep,
+//                                     OnEditUndo, OnEditRedo, OnMButtonDown
+//   view/CommandState.cpp             IsCommandEnabled, IsCommandChecked
+//   tools/PensAndBrushes.cpp          MakeToneLogBrush, MakeShapePen, MakeStrokePen,
+//                                     MakeToneBrush, SelectFilledShapeInk, SelectFillInk
+//   tools/ShapeGeometry.cpp           ConstrainSquare
+//   tools/Selection.cpp               FloatSelection, ClearSelection, CommitSelection
+#pragma once
+
+#include "DC.h"
+#include "TavimoroDoc.h"
+#include "ViewHost.h"
+
+#include <memory>
+
+// Tools (m_nTool); the tool commands are 32787 + the tool's number.
+constexpr int TOOL_SELECTION = 0;
+constexpr int TOOL_PEN = 1;
+constexpr int TOOL_FILL = 2;
+constexpr int TOOL_LINE = 3;
+constexpr int TOOL_POLYLINE = 4;
+constexpr int TOOL_RECTANGLE = 5;
+constexpr int TOOL_FILLED_RECTANGLE = 6;
+constexpr int TOOL_ELLIPSE = 7;
+constexpr int TOOL_FILLED_ELLIPSE = 8;
+constexpr int TOOL_PARALLEL_LINES = 9;
+constexpr int TOOL_FLOATING = 10;
+
+// Selection modes (m_nSelMode).
+constexpr int SELMODE_SCALE = 0;
+constexpr int SELMODE_UNIFORM_SCALE = 1;
+constexpr int SELMODE_ROTATE = 2;
+constexpr int SELMODE_DISTORT = 3;
+
+constexpr int UNDO_SLOTS = 100;
+constexpr int ZOOM_MIN = 1;
+constexpr int ZOOM_MAX = 30;
+
+class CTavimoroView {
+public:
+    CTavimoroView(CTavimoroDoc& doc, CViewHost& host);
+    ~CTavimoroView();
+    CTavimoroView(const CTavimoroView&) = delete;
+    CTavimoroView& operator=(const CTavimoroView&) = delete;
+
+    CTavimoroDoc* GetDocument() const { return &m_doc; }
+    CViewHost& GetHost() const { return m_host; }
+    // The active frame's drawing context, or null when the document has no such frame.
+    CDC* GetActiveFrameDC() const { return m_doc.GetFrameDC(m_nFrame); }
+
+    // --- state and surfaces --------------------------------------------------------------
+    // Resets every editing setting and rebuilds the surfaces at the document's size; run
+    // after every new or opened document.
+    void OnInitialUpdate();
+
+    // --- rendering -----------------------------------------------------------------------
+    // The paint handler's part: compose the whole picture. The host then shows the compose
+    // surface scaled by the zoom and draws the selection outline over it.
+    void OnDraw();
+    void UpdateOnionLayer();
+    // Rebuild the compose surface, whole or within a clip in picture coordinates.
+    void ComposeCanvas(const CRect* pClip = nullptr);
+    void ComposeCanvas(const CRect& clip) { ComposeCanvas(&clip); }
+    // Show the compose surface in the window at once, whole or within a clip in picture
+    // coordinates.
+    void PresentCanvas(const CRect* pClip = nullptr);
+    void PresentCanvas(const CRect& clip) { PresentCanvas(&clip); }
+    void RefreshOverlays();
+    void DrawToolPreview();
+    // Onto the work surface (preview) or into the active frame (commit).
+    void DrawFloatingSelection(bool bToWork);
+
+    // --- coordinates and zoom ------------------------------------------------------------
+    CPoint ClientToImage(CPoint point, bool bClamp) const;
+    int ClampX(int x) const;
+    int ClampY(int y) const;
+    // Where a rectangle of picture pixels lies in the window, in client coordinates.
+    CRect ImageToClient(const CRect& rc) const;
+    void SetZoom(int n);
+
+    // --- undo ----------------------------------------------------------------------------
+    // Slot m_nUndoPos ← the active frame; 0 is the only kind recorded (the active frame).
+    void SaveUndo(int kind);
+    void ResetUndo();
+    // m_nUndoPos + 1. At the last slot the oldest slot is dropped instead, so one visit of a
+    // frame keeps its latest 99 steps.
+    void NextUndoSlot();
+    // SaveUndo(0), NextUndoSlot(), SaveUndo(0): what every action does before it changes
+    // the picture. The caller then draws and sets m_nUndoTop where its action says so.
+    void RecordUndoStep();
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnMButtonDown(CPoint point);
+
+    // --- command state -------------------------------------------------------------------
+    bool IsCommandEnabled(int id) const;
+    bool IsCommandChecked(int id) const;
+
+    // --- pens and brushes ----------------------------------------------------------------
+    // The caller brackets the Select… operations with SaveDC/RestoreDC, which also puts the
+    // surface's colours back.
+    LOGBRUSH MakeToneLogBrush(COLORREF colour) const;
+    // Lines and outlines, from m_crPreview and m_nPreviewWidth.
+    void MakeShapePen(CPen& pen) const;
+    // The freehand pen of one button's ink.
+    void MakeStrokePen(CPen& pen, COLORREF colour, int width) const;
+    CBrush MakeToneBrush() const;
+    // Solid untoned outline and a toned inside in colour on its complement.
+    void SelectFilledShapeInk(CDC& dc, COLORREF colour, int width) const;
+    // The flood fill's toned brush, colour on its complement.
+    void SelectFillInk(CDC& dc, COLORREF colour) const;
+    static COLORREF OtherColour(COLORREF colour) { return ~colour & 0x00FFFFFF; }
+
+    // --- shape geometry ------------------------------------------------------------------
+    static void ConstrainSquare(const CRect& box, CPoint start, CPoint& end);
+
+    // --- floating selection --------------------------------------------------------------
+    // What every maker of a floating selection does with its picture: float it at rcOrig.
+    void FloatSelection(CBitmap&& bitmap, const CRect& rcOrig);
+    void ClearSelection();
+    void CommitSelection();
+
+    // =====================================================================================
+    // Members, in the order the documents list them.
+
+    // Tool and frame.
+    int m_nTool = TOOL_PEN;
+    int m_nHandle = 0;
+    int m_nFrame = 0;
+
+    // Compose surface: the finished picture at 1:1.
+    std::unique_ptr<CBitmap> m_pComposeBitmap;
+    CDC m_dcCompose;
+
+    // Onion surface: neighbouring frames in their tints.
+    bool m_bPrevOverlay = true;
+    bool m_bNextOverlay = true;
+    std::unique_ptr<CBitmap> m_pOnionBitmap;
+    CDC m_dcOnion;
+
+    // Work surface: the active frame with the tool's preview on it.
+    std::unique_ptr<CBitmap> m_pWorkBitmap;
+    CDC m_dcWork;
+    int m_nPreviewWidth = -1;
+    COLORREF m_crPreview = CR_BLACK;
+
+    // Undo slots.
+    bool m_bCanUndo = false;
+    bool m_bCanRedo = false;
+    std::unique_ptr<CBitmap[]> m_pUndoBitmaps;
+    CDC m_dcUndo;
+    int m_nUndoTop = 0;
+    int m_nUndoPos = 0;
+
+    // Size and zoom.
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+    int m_nZoom = 2;
+    double m_dOnionFade = 0.2;
+
+    // Ink.
+    int m_nPenWidth = 1;
+    int m_nEraserSize = 10;
+    COLORREF m_crPrimary = CR_BLACK;
+    COLORREF m_crSecondary = CR_WHITE;
+
+    // Shape in progress.
+    bool m_bPolyActive = false;
+    CPoint m_ptStart;
+    CPoint m_ptEnd;
+    CPen m_penStroke;
+
+    // Floating selection.
+    CRect m_rcSel;
+    CRect m_rcSelOrig;
+    std::unique_ptr<CBitmap> m_pSelBitmap;
+    CDC m_dcSel;
+    CPoint m_ptQuad[4];
+    float m_fAngle = 0.0f;
+    CPoint m_ptRotCentre;
+    CPoint m_ptCentre;
+
+    // Parallel lines.
+    double m_dSlope = 0.0;
+    double m_dIntercept = 0.0;
+    CRect m_rcParallel;
+    bool m_bParallelSet = false;
+    bool m_bParallelHorz = false;
+    bool m_bParallelVert = false;
+
+    bool m_bTransparent = true;
+    int m_nMarginY = 20;
+    int m_nMarginX = 0;
+    int m_nSelMode = SELMODE_SCALE;
+    std::unique_ptr<CBitmap> m_pSelCopy;
+    int m_nTone = 0;
+    bool m_bZoomLatch = false;
+
+private:
+    CTavimoroDoc& m_doc;
+    CViewHost& m_host;
+};

@@ -1,0 +1,93 @@
+// Undo and redo of the active frame's picture: SaveUndo, ResetUndo, NextUndoSlot,
+// RecordUndoStep, OnEditUndo, OnEditRedo and the middle mouse button (OnMButtonDown).
+//
+// The slots S[0..99] are walked with a position p (m_nUndoPos) and a top t (m_nUndoTop).
+// The recording protocol keeps S[p − 1] the picture before the last recorded action; after
+// an Undo or a Redo S[p] holds the picture shown.
+#include "TavimoroView.h"
+
+#include <algorithm>
+
+void CTavimoroView::SaveUndo(int /*kind*/) {
+    if (!m_pUndoBitmaps)
+        return;
+    m_dcUndo.SelectObject(&m_pUndoBitmaps[m_nUndoPos]);
+    m_dcUndo.BitBlt(0, 0, m_nWidth, m_nHeight, GetActiveFrameDC(), 0, 0, SRCCOPY);
+    m_bCanUndo = true;
+    m_bCanRedo = false;
+}
+
+void CTavimoroView::ResetUndo() {
+    m_bCanUndo = false;
+    m_bCanRedo = false;
+    m_nUndoPos = 0;
+    m_nUndoTop = 0;
+}
+
+void CTavimoroView::NextUndoSlot() {
+    if (m_nUndoPos < UNDO_SLOTS - 1) {
+        ++m_nUndoPos;
+        return;
+    }
+    // Out of slots: forget the oldest picture and reuse its bitmap as the last slot, so
+    // the history keeps the latest steps instead of writing past its end.
+    if (!m_pUndoBitmaps)
+        return;
+    std::rotate(&m_pUndoBitmaps[0], &m_pUndoBitmaps[1], &m_pUndoBitmaps[0] + UNDO_SLOTS);
+    m_nUndoTop = std::max(0, m_nUndoTop - 1);
+}
+
+void CTavimoroView::RecordUndoStep() {
+    SaveUndo(0);
+    NextUndoSlot();
+    SaveUndo(0);
+}
+
+void CTavimoroView::OnEditUndo() {
+    if (m_nTool == TOOL_FLOATING)
+        CommitSelection();
+    if (m_nUndoTop == 0) {
+        m_bCanUndo = false;
+        m_bCanRedo = false;
+    } else {
+        // A stroke that began at slot 0 and is still being drawn has nothing below it yet.
+        if (m_nUndoPos == 0)
+            return;
+        --m_nUndoPos;
+        m_bCanRedo = true;
+        m_bCanUndo = m_nUndoPos >= 1;
+    }
+    if (!m_pUndoBitmaps)
+        return;
+    CDC* pFrame = GetActiveFrameDC();
+    // With no action completed since the reset, p may sit on the last slot; there is no
+    // slot above it to keep the current picture for Redo, and Redo is off anyway.
+    if (m_nUndoPos + 1 < UNDO_SLOTS) {
+        m_dcUndo.SelectObject(&m_pUndoBitmaps[m_nUndoPos + 1]);
+        m_dcUndo.BitBlt(0, 0, m_nWidth, m_nHeight, pFrame, 0, 0, SRCCOPY);
+    }
+    m_dcUndo.SelectObject(&m_pUndoBitmaps[m_nUndoPos]);
+    if (pFrame)
+        pFrame->BitBlt(0, 0, m_nWidth, m_nHeight, &m_dcUndo, 0, 0, SRCCOPY);
+    // The neighbours did not change, so the onion layer stays.
+    ComposeCanvas();
+    PresentCanvas();
+}
+
+void CTavimoroView::OnEditRedo() {
+    if (!m_bCanRedo || !m_pUndoBitmaps || m_nUndoPos + 1 >= UNDO_SLOTS)
+        return;
+    ++m_nUndoPos;
+    m_bCanUndo = true;
+    m_bCanRedo = m_nUndoPos < m_nUndoTop;
+    m_dcUndo.SelectObject(&m_pUndoBitmaps[m_nUndoPos]);
+    if (CDC* pFrame = GetActiveFrameDC())
+        pFrame->BitBlt(0, 0, m_nWidth, m_nHeight, &m_dcUndo, 0, 0, SRCCOPY);
+    ComposeCanvas();
+    PresentCanvas();
+}
+
+void CTavimoroView::OnMButtonDown(CPoint /*point*/) {
+    if (m_bCanUndo)
+        OnEditUndo();
+}

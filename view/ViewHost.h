@@ -1,0 +1,83 @@
+// CViewHost: everything the canvas view needs from the window it lives in and from the main
+// frame around it. The Qt canvas implements it; tests use a fake that records the calls.
+// No toolkit types cross this line: rectangles and points are the raster layer's, in view
+// client coordinates (device pixels, before the scroll position is added).
+#pragma once
+
+#include "RasterTypes.h"
+
+#include <optional>
+#include <string>
+
+// Scroll bars.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+
+// Message box buttons and answers.
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_YESNOCANCEL = 0x3;
+constexpr unsigned MB_YESNO = 0x4;
+constexpr unsigned MB_ICONERROR = 0x10;
+constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+class CViewHost {
+public:
+    virtual ~CViewHost() = default;
+
+    // --- the canvas window -------------------------------------------------------------
+    // Show the compose surface, as it is now, in this client rectangle at once: scaled by
+    // the zoom without smoothing, then the selection outline. Nothing is recomposed.
+    virtual void PresentRect(const CRect& rcClient) = 0;
+    // Schedule a repaint of the whole window; its paint recomposes through OnDraw first.
+    // bErase also repaints the background around the picture.
+    virtual void Invalidate(bool bErase) = 0;
+
+    // --- mouse and keyboard --------------------------------------------------------------
+    virtual void SetCapture() = 0;
+    virtual void ReleaseCapture() = 0;
+    virtual bool HasCapture() const = 0;
+    virtual bool IsShiftDown() const = 0;
+    // The mouse cursor in client coordinates, also when it is outside the window.
+    virtual CPoint GetCursorPos() const = 0;
+
+    // --- screen and scrolling ------------------------------------------------------------
+    // SM_CXSCREEN × SM_CYSCREEN.
+    virtual CSize GetScreenSize() const = 0;
+    // Total scrollable size, page and line steps; a zero page or line means the default.
+    virtual void SetScrollSizes(CSize total, CSize page, CSize line) = 0;
+    virtual CPoint GetScrollPosition() const = 0;
+    // The largest position a bar can take: range maximum − page + 1.
+    virtual int GetScrollLimit(int bar) const = 0;
+    virtual void SetScrollPos(int bar, int pos) = 0;
+
+    // --- dialogs -------------------------------------------------------------------------
+    // Returns IDOK, IDCANCEL, IDYES or IDNO.
+    virtual int MessageBox(const std::string& text, const std::string& caption, unsigned type) = 0;
+    // The file the user chose, or nothing when the dialog was cancelled. filter is the
+    // program's filter text ("GIF files (*.gif)|*.gif||").
+    virtual std::optional<std::string> GetOpenFileName(const std::string& filter,
+                                                       const std::string& defaultExt) = 0;
+    virtual std::optional<std::string> GetSaveFileName(const std::string& filter,
+                                                       const std::string& defaultExt,
+                                                       const std::string& fileName) = 0;
+
+    // --- main-frame services -------------------------------------------------------------
+    virtual void SetDurationSpin(int t) = 0;
+    virtual void SetPenWidthSpin(int n) = 0;
+    virtual void SetEraserSpin(int n) = 0;
+    // The zoom field echoes a changed value back into the view's SetZoom.
+    virtual void SetZoomSpin(int n) = 0;
+    virtual void SetSegmentRange(int n) = 0;
+    virtual void SetSegmentSpins(int start, int end) = 0;
+    virtual int GetSegmentStart() const = 0;
+    virtual int GetSegmentEnd() const = 0;
+    virtual void ChangeTonePage(bool bNext) = 0;
+    virtual void RefreshMemoryPanel() = 0;
+    virtual void AttachMemoryPanel() = 0;
+    virtual void ShowCursorText(const std::string& text) = 0;
+};
