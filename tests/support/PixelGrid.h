@@ -61,3 +61,19 @@ inline Grid GridFrom(const CBitmap& bmp, const std::map<COLORREF, char>& legend 
     }
     return rows;
 }
+
+// A colour bitmap from rows of '#' (black), '.' (white) and the legend's characters.
+inline CBitmap ColorFromGrid(const Grid& rows, const std::map<COLORREF, char>& legend = {}) {
+    CBitmap bmp = WhiteColor(static_cast<int>(rows.at(0).size()), static_cast<int>(rows.size()));
+    for (int y = 0; y < bmp.GetHeight(); ++y) {
+        for (int x = 0; x < bmp.GetWidth(); ++x) {
+            const char ch = rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+            COLORREF c = ch == '#' ? CR_BLACK : CR_WHITE;
+            for (const auto& [colour, key] : legend)
+                if (key == ch)
+                    c = colour;
+            bmp.GetPixelRow(y)[x] = PixelFromColor(c);
+        }
+    }
+    return bmp;
+}
