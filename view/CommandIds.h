@@ -4,3 +4,19 @@
 
 constexpr int ID_EDIT_UNDO = 57643;
 constexpr int ID_EDIT_REDO = 57644;
+constexpr int ID_FRAME_PREVIOUS = 32772;
+
+// Tools: ID_TOOL_SELECTION + m_nTool, up to the parallel lines.
+constexpr int ID_TOOL_SELECTION = 32787;
+constexpr int ID_TOOL_PARALLEL_LINES = 32796;
+// Tones: ID_TONE_FIRST + m_nTone.
+constexpr int ID_TONE_FIRST = 32836;
+constexpr int ID_TONE_LAST = 32853;
+
+constexpr int ID_PREV_OVERLAY = 32813;
+constexpr int ID_NEXT_OVERLAY = 32814;
+
+// Selection modes: ID_SELMODE_SCALE + m_nSelMode.
+constexpr int ID_SELMODE_SCALE = 32826;
+constexpr int ID_SELMODE_DISTORT = 32829;
+constexpr int ID_SEL_TRANSPARENT = 32890;

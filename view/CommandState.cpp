@@ -1,5 +1,6 @@
 // IsCommandEnabled and IsCommandChecked: the enabled and checked state of the view's
-// commands, computed here so that the shell's actions only mirror it.
+// commands, computed here so that the shell's actions only mirror it. Commands not named
+// here are always enabled and never checked.
 #include "CommandIds.h"
 #include "TavimoroView.h"
 
@@ -9,11 +10,34 @@ bool CTavimoroView::IsCommandEnabled(int id) const {
         return m_bCanUndo;
     case ID_EDIT_REDO:
         return m_bCanRedo;
+    case ID_FRAME_PREVIOUS:
+        return m_nFrame > 0;
     default:
-        return true;
+        break;
     }
+    // One floating selection is handled in one mode from its making to its landing.
+    if (id >= ID_SELMODE_SCALE && id <= ID_SELMODE_DISTORT)
+        return m_nTool != TOOL_FLOATING;
+    return true;
 }
 
-bool CTavimoroView::IsCommandChecked(int /*id*/) const {
-    return false;
+bool CTavimoroView::IsCommandChecked(int id) const {
+    if (id == ID_TOOL_SELECTION)
+        return m_nTool == TOOL_SELECTION || m_nTool == TOOL_FLOATING;
+    if (id > ID_TOOL_SELECTION && id <= ID_TOOL_PARALLEL_LINES)
+        return id == ID_TOOL_SELECTION + m_nTool;
+    if (id >= ID_TONE_FIRST && id <= ID_TONE_LAST)
+        return id == ID_TONE_FIRST + m_nTone;
+    if (id >= ID_SELMODE_SCALE && id <= ID_SELMODE_DISTORT)
+        return id == ID_SELMODE_SCALE + m_nSelMode;
+    switch (id) {
+    case ID_PREV_OVERLAY:
+        return m_bPrevOverlay;
+    case ID_NEXT_OVERLAY:
+        return m_bNextOverlay;
+    case ID_SEL_TRANSPARENT:
+        return m_bTransparent;
+    default:
+        return false;
+    }
 }

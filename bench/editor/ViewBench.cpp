@@ -2,7 +2,8 @@
 // present of the changed rectangle grown by the pen width) at 160 × 120 zoom 2 and at
 // 1024 × 1024 zoom 4 with three overlays each side; a full onion rebuild at 1024 × 1024
 // with ten each side; a rotated 256 × 256 floating selection drawn. Each drag step stands
-// beside a memcpy of the changed rectangle's colour pixels, on screen and in the picture.
+// beside a memcpy of the same changed rectangles' colour pixels, zoomed as on screen and at
+// the picture's 1:1.
 // The fake host's screen stands in for the canvas widget's scaled paint.
 #include "FakeViewHost.h"
 #include "TavimoroView.h"
@@ -68,23 +69,40 @@ struct CCanvas {
     }
 };
 
-// Pen strokes circling around a centre, segments of about `step` pixels, as the freehand pen
-// draws them: a segment on the frame, then the changed rectangle composed and presented.
-void DragStep(benchmark::State& state, int side, int zoom, int penWidth, int step) {
-    const int height = side == 160 ? 120 : side;
-    CCanvas canvas(side, height, 7, 3, 3, zoom);
-    const CPoint centre(side / 2, height / 2);
-    canvas.CentreOn(centre);
-    CDC& frame = *canvas.doc.GetFrameDC(3);
-    frame.SelectObject(CPen(PS_SOLID, penWidth, CR_BLACK));
-    const int radius = std::min(side, height) / 4;
-    const int points = std::max(8, static_cast<int>(2 * 3.14159 * radius / step));
+// A pen stroke circling the picture's centre in segments of about `step` pixels.
+std::vector<CPoint> CirclePath(int width, int height, int step) {
+    const CPoint centre(width / 2, height / 2);
+    const int radius = std::min(width, height) / 4;
+    const int count = std::max(8, static_cast<int>(2 * 3.14159265 * radius / step));
     std::vector<CPoint> path;
-    for (int i = 0; i < points; ++i) {
-        const double a = 2 * 3.14159265 * i / points;
+    for (int i = 0; i < count; ++i) {
+        const double a = 2 * 3.14159265 * i / count;
         path.push_back({centre.x + static_cast<int>(radius * std::cos(a)),
                         centre.y + static_cast<int>(radius * std::sin(a))});
     }
+    return path;
+}
+
+// What one segment changes: its box grown by the pen width.
+CRect ChangedRect(CPoint from, CPoint to, int penWidth) {
+    CRect r(from, to);
+    r.NormalizeRect();
+    r.InflateRect(penWidth, penWidth);
+    return r;
+}
+
+int HeightOf(int side) {
+    return side == 160 ? 120 : side;
+}
+
+// As the freehand pen draws: a segment on the frame, then the changed rectangle composed and
+// presented.
+void DragStep(benchmark::State& state, int side, int zoom, int penWidth, int step) {
+    CCanvas canvas(side, HeightOf(side), 7, 3, 3, zoom);
+    canvas.CentreOn({side / 2, HeightOf(side) / 2});
+    CDC& frame = *canvas.doc.GetFrameDC(3);
+    frame.SelectObject(CPen(PS_SOLID, penWidth, CR_BLACK));
+    const std::vector<CPoint> path = CirclePath(side, HeightOf(side), step);
     frame.MoveTo(path[0]);
     std::size_t k = 1;
     long long area = 0;
@@ -92,9 +110,7 @@ void DragStep(benchmark::State& state, int side, int zoom, int penWidth, int ste
         const CPoint from = frame.GetCurrentPosition();
         const CPoint to = path[k];
         k = (k + 1) % path.size();
-        CRect r(from, to);
-        r.NormalizeRect();
-        r.InflateRect(penWidth, penWidth);
+        const CRect r = ChangedRect(from, to, penWidth);
         frame.LineTo(to);
         canvas.view.ComposeCanvas(r);
         canvas.view.PresentCanvas(r);
@@ -104,11 +120,18 @@ void DragStep(benchmark::State& state, int side, int zoom, int penWidth, int ste
     state.counters["rect_px"] = static_cast<double>(area) / static_cast<double>(state.iterations());
 }
 
-// The peer: copying the colour pixels of a rectangle of that size, row by row.
-void RectMemcpy(benchmark::State& state, int width, int height) {
+// The peer: the same sequence of changed rectangles, their colour pixels copied row by row
+// between two screen-wide buffers — zoomed as on screen, or at the picture's 1:1.
+void RectMemcpy(benchmark::State& state, int side, int zoom, int penWidth, int step) {
     std::vector<std::uint32_t> from(static_cast<std::size_t>(SCREEN_W) * SCREEN_H, 0xFFFFFFFF);
     std::vector<std::uint32_t> to(from.size());
+    const std::vector<CPoint> path = CirclePath(side, HeightOf(side), step);
+    std::size_t k = 1;
     for (auto _ : state) {
+        const CRect r = ChangedRect(path[k - 1], path[k % path.size()], penWidth);
+        k = k % path.size() + 1;
+        const int width = std::min(zoom * r.Width(), SCREEN_W - 100);
+        const int height = std::min(zoom * r.Height(), SCREEN_H);
         for (int y = 0; y < height; ++y)
             std::memcpy(to.data() + static_cast<std::size_t>(y) * SCREEN_W + 100,
                         from.data() + static_cast<std::size_t>(y) * SCREEN_W + 100,
@@ -116,37 +139,46 @@ void RectMemcpy(benchmark::State& state, int width, int height) {
         benchmark::DoNotOptimize(to.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * width * height * 4);
 }
 
 } // namespace
 
-// Pen width 3, steps of about 6 picture pixels: the changed rectangle is about 10 × 10.
+// Pen width 3 and steps of about 6 pixels: a changed rectangle of about 10 × 10; pen width
+// 10 and steps of about 40 pixels: about 45 × 45.
 static void BM_DragStep160Zoom2(benchmark::State& state) {
     DragStep(state, 160, 2, 3, 6);
 }
 BENCHMARK(BM_DragStep160Zoom2);
+static void BM_DragStep160Zoom2_MemcpyScreenRect(benchmark::State& state) {
+    RectMemcpy(state, 160, 2, 3, 6);
+}
+BENCHMARK(BM_DragStep160Zoom2_MemcpyScreenRect);
 
 static void BM_DragStep1024Zoom4(benchmark::State& state) {
     DragStep(state, 1024, 4, 3, 6);
 }
 BENCHMARK(BM_DragStep1024Zoom4);
-
-// Peers for a 10 × 10 picture rectangle: 20 × 20 and 40 × 40 on screen, 10 × 10 at 1:1.
-static void BM_MemcpyRect10Screen20(benchmark::State& state) {
-    RectMemcpy(state, 20, 20);
+static void BM_DragStep1024Zoom4_MemcpyScreenRect(benchmark::State& state) {
+    RectMemcpy(state, 1024, 4, 3, 6);
 }
-BENCHMARK(BM_MemcpyRect10Screen20);
-
-static void BM_MemcpyRect10Screen40(benchmark::State& state) {
-    RectMemcpy(state, 40, 40);
+BENCHMARK(BM_DragStep1024Zoom4_MemcpyScreenRect);
+static void BM_DragStep1024Zoom4_MemcpyPictureRect(benchmark::State& state) {
+    RectMemcpy(state, 1024, 1, 3, 6);
 }
-BENCHMARK(BM_MemcpyRect10Screen40);
+BENCHMARK(BM_DragStep1024Zoom4_MemcpyPictureRect);
 
-static void BM_MemcpyRect10Picture(benchmark::State& state) {
-    RectMemcpy(state, 10, 10);
+static void BM_DragStep1024Zoom4Wide(benchmark::State& state) {
+    DragStep(state, 1024, 4, 10, 40);
 }
-BENCHMARK(BM_MemcpyRect10Picture);
+BENCHMARK(BM_DragStep1024Zoom4Wide);
+static void BM_DragStep1024Zoom4Wide_MemcpyScreenRect(benchmark::State& state) {
+    RectMemcpy(state, 1024, 4, 10, 40);
+}
+BENCHMARK(BM_DragStep1024Zoom4Wide_MemcpyScreenRect);
+static void BM_DragStep1024Zoom4Wide_MemcpyPictureRect(benchmark::State& state) {
+    RectMemcpy(state, 1024, 1, 10, 40);
+}
+BENCHMARK(BM_DragStep1024Zoom4Wide_MemcpyPictureRect);
 
 static void BM_UpdateOnionLayer1024With10And10(benchmark::State& state) {
     CCanvas canvas(1024, 1024, 21, 10, 10, 1);
