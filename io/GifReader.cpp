@@ -1,0 +1,211 @@
+// The GIF block walker: logical screen, extensions, image descriptors and image data, each
+// read only after the bytes it needs are known to be there.
+#include "GifReader.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t EXTENSION = 0x21;
+constexpr std::uint8_t GRAPHIC_CONTROL = 0xF9;
+constexpr std::uint8_t IMAGE = 0x2C;
+constexpr std::uint8_t TRAILER = 0x3B;
+constexpr std::uint8_t TABLE_PRESENT = 0x80;
+constexpr std::uint8_t INTERLACED = 0x40;
+
+// Bytes of a colour table whose packed size field is n.
+std::size_t GetTableBytes(unsigned packed) {
+    return std::size_t{3} << ((packed & 7) + 1);
+}
+
+// The block in which a whole frame travels; the compressed buffer is four times as large.
+std::size_t GetBlockBytes(int width, int height) {
+    return static_cast<std::size_t>(height) *
+           static_cast<std::size_t>(width / 8 + (width % 16 != 0 ? 2 : 0));
+}
+
+} // namespace
+
+const char* GetGifReadStatusText(EGifReadStatus nStatus) {
+    switch (nStatus) {
+    case GIF_READ_OK:
+        return "no error";
+    case GIF_READ_END:
+        return "end of the GIF file";
+    case GIF_READ_TRUNCATED:
+        return "the GIF file is cut short";
+    case GIF_READ_TOO_MANY_COLOURS:
+        return "the GIF file has more than two colours";
+    case GIF_READ_BAD_SCREEN:
+        return "the GIF picture is not 1 to 1024 pixels on each side";
+    case GIF_READ_BAD_IMAGE_PLACE:
+        return "a GIF image does not cover the whole picture";
+    case GIF_READ_DATA_TOO_LARGE:
+        return "a GIF image holds more data than a picture of its size can need";
+    case GIF_READ_BAD_PIXEL:
+        return "a GIF image has a colour other than black and white";
+    case GIF_READ_BAD_CODE_STREAM:
+        return "a GIF image's compressed data is damaged";
+    case GIF_READ_BAD_ARGUMENT:
+        return "the frame buffer is missing or too small";
+    }
+    return "unknown error";
+}
+
+CGifReader::CGifReader(const std::uint8_t* data, std::size_t size)
+    : m_pData(data), m_nSize(data ? size : 0) {}
+
+unsigned CGifReader::ReadWord() {
+    const unsigned value = m_pData[m_nPos] | (m_pData[m_nPos + 1] << 8);
+    m_nPos += 2;
+    return value;
+}
+
+EGifReadStatus CGifReader::ReadScreen() {
+    if (m_bScreenRead || m_nStatus != GIF_READ_OK)
+        return m_nStatus;
+    // Signature and version (6), width, height, packed byte.
+    if (!Has(11))
+        return Fail(GIF_READ_TRUNCATED);
+    m_nPos = 6;
+    m_nWidth = static_cast<int>(ReadWord());
+    m_nHeight = static_cast<int>(ReadWord());
+    const unsigned packed = m_pData[m_nPos++];
+    // The declared table size decides. Without a table the field means nothing (giflib
+    // writes 7 there); the pixel values are checked image by image anyway.
+    if ((packed & TABLE_PRESENT) && (packed & 7) != 0)
+        return Fail(GIF_READ_TOO_MANY_COLOURS);
+    if (m_nWidth < 1 || m_nHeight < 1 || m_nWidth > MAX_SIDE || m_nHeight > MAX_SIDE)
+        return Fail(GIF_READ_BAD_SCREEN);
+    // Background index and aspect ratio, then the table: read past, not used.
+    const std::size_t table = packed & TABLE_PRESENT ? GetTableBytes(packed) : 0;
+    if (!Has(2 + table))
+        return Fail(GIF_READ_TRUNCATED);
+    m_nPos += 2 + table;
+
+    m_nStride = (static_cast<std::size_t>(m_nWidth) + 15) / 16 * 2;
+    m_nFrameBytes = m_nStride * static_cast<std::size_t>(m_nHeight);
+    m_code.resize(4 * GetBlockBytes(m_nWidth, m_nHeight));
+    m_bScreenRead = true;
+    return GIF_READ_OK;
+}
+
+EGifReadStatus CGifReader::ReadFrame(std::uint8_t* bits, std::size_t bitsSize, int& delay) {
+    if (m_nStatus != GIF_READ_OK)
+        return m_nStatus;
+    if (!m_bScreenRead || !bits || bitsSize < m_nFrameBytes)
+        return GIF_READ_BAD_ARGUMENT;
+    while (Has(1)) {
+        switch (m_pData[m_nPos++]) {
+        case TRAILER:
+            return m_nStatus = GIF_READ_END;
+        case EXTENSION:
+            if (ReadExtension() != GIF_READ_OK)
+                return m_nStatus;
+            break;
+        case IMAGE:
+            return ReadImage(bits, bitsSize, delay);
+        default:
+            // Stray bytes between blocks are passed over one at a time.
+            break;
+        }
+    }
+    return Fail(GIF_READ_TRUNCATED);
+}
+
+// Any extension: a label, then sub-blocks up to a zero length. Only a graphic control
+// extension means anything to us: bytes 1 and 2 of its first sub-block are the delay.
+EGifReadStatus CGifReader::ReadExtension() {
+    if (!Has(1))
+        return Fail(GIF_READ_TRUNCATED);
+    const std::uint8_t label = m_pData[m_nPos++];
+    bool first = true;
+    for (;;) {
+        if (!Has(1))
+            return Fail(GIF_READ_TRUNCATED);
+        const std::size_t length = m_pData[m_nPos++];
+        if (length == 0)
+            return GIF_READ_OK;
+        if (!Has(length))
+            return Fail(GIF_READ_TRUNCATED);
+        if (first && label == GRAPHIC_CONTROL && length >= 3)
+            m_nDelay = m_pData[m_nPos + 1] | (m_pData[m_nPos + 2] << 8);
+        first = false;
+        m_nPos += length;
+    }
+}
+
+EGifReadStatus CGifReader::ReadImage(std::uint8_t* bits, std::size_t bitsSize, int& delay) {
+    // Left, top, width, height, packed byte.
+    if (!Has(9))
+        return Fail(GIF_READ_TRUNCATED);
+    const unsigned left = ReadWord();
+    const unsigned top = ReadWord();
+    const unsigned width = ReadWord();
+    const unsigned height = ReadWord();
+    const unsigned packed = m_pData[m_nPos++];
+    // Every frame has the animation's size: an image that covers less, or lies elsewhere,
+    // has no place in it.
+    if (left != 0 || top != 0 || width != static_cast<unsigned>(m_nWidth) ||
+        height != static_cast<unsigned>(m_nHeight))
+        return Fail(GIF_READ_BAD_IMAGE_PLACE);
+    const std::size_t table = packed & TABLE_PRESENT ? GetTableBytes(packed) : 0;
+    if (!Has(table + 1))
+        return Fail(GIF_READ_TRUNCATED);
+    m_nPos += table;
+    const unsigned minCodeSize = m_pData[m_nPos++];
+    // GIF allows 2..8; a stream of another size cannot be decoded as written.
+    if (minCodeSize < 2 || minCodeSize > 8)
+        return Fail(GIF_READ_BAD_CODE_STREAM);
+
+    std::size_t codeBytes = 0;
+    for (;;) {
+        if (!Has(1))
+            return Fail(GIF_READ_TRUNCATED);
+        const std::size_t length = m_pData[m_nPos++];
+        if (length == 0)
+            break;
+        if (!Has(length))
+            return Fail(GIF_READ_TRUNCATED);
+        if (length > m_code.size() - codeBytes)
+            return Fail(GIF_READ_DATA_TOO_LARGE);
+        std::memcpy(m_code.data() + codeBytes, m_pData + m_nPos, length);
+        codeBytes += length;
+        m_nPos += length;
+    }
+
+    const bool interlaced = (packed & INTERLACED) != 0;
+    if (interlaced)
+        m_interlaced.resize(m_nFrameBytes);
+    std::uint8_t* out = interlaced ? m_interlaced.data() : bits;
+    const std::size_t outSize = interlaced ? m_interlaced.size() : bitsSize;
+    const std::size_t pixels = static_cast<std::size_t>(m_nWidth) * m_nHeight;
+    const CLzwResult result = m_decoder.Decode(m_code.data(), codeBytes, pixels, m_nWidth,
+                                               static_cast<int>(minCodeSize), out, outSize);
+    // A stream that goes on past the last pixel, or stops there without its end code, still
+    // gives the whole picture; other programs write both.
+    const bool complete =
+        result.m_nPixels == pixels && (result.IsOk() || result.m_nStatus == LZW_TOO_MANY_PIXELS ||
+                                       result.m_nStatus == LZW_NO_END_CODE);
+    if (!complete)
+        return Fail(result.m_nStatus == LZW_BAD_PIXEL ? GIF_READ_BAD_PIXEL
+                                                      : GIF_READ_BAD_CODE_STREAM);
+    if (interlaced)
+        Deinterlace(bits);
+    delay = m_nDelay;
+    return GIF_READ_OK;
+}
+
+// An interlaced image sends every 8th row from row 0, every 8th from row 4, every 4th from
+// row 2, then every 2nd from row 1.
+void CGifReader::Deinterlace(std::uint8_t* bits) const {
+    static const int START[4] = {0, 4, 2, 1};
+    static const int STEP[4] = {8, 8, 4, 2};
+    const std::size_t rowBytes = (static_cast<std::size_t>(m_nWidth) + 7) / 8;
+    const std::uint8_t* source = m_interlaced.data();
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = START[pass]; y < m_nHeight; y += STEP[pass]) {
+            std::memcpy(bits + static_cast<std::size_t>(y) * m_nStride, source, rowBytes);
+            source += m_nStride;
+        }
+}
