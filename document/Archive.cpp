@@ -113,6 +113,24 @@ void CArchive::Read(void* data, std::size_t size) {
     }
 }
 
+std::size_t CArchive::ReadSome(void* data, std::size_t size) {
+    auto* out = static_cast<std::uint8_t*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        if (m_nPos == m_nEnd) {
+            if (m_bSourceDone)
+                break;
+            Fill();
+            continue;
+        }
+        const std::size_t n = std::min(size - done, m_nEnd - m_nPos);
+        std::memcpy(out + done, m_buffer.data() + m_nPos, n);
+        m_nPos += n;
+        done += n;
+    }
+    return done;
+}
+
 void CArchive::Skip(std::size_t size) {
     std::uint8_t scratch[256];
     while (size > 0) {

@@ -89,6 +89,9 @@ public:
     std::uint16_t ReadWord();
     std::uint32_t ReadDword();
     void Read(void* data, std::size_t size); // exactly size bytes
+    // Up to size bytes; fewer only at the end of the data, where it does not throw. For
+    // readers that take the rest of a file as one block.
+    std::size_t ReadSome(void* data, std::size_t size);
     void Skip(std::size_t size);
     // Counted string: one length byte below 255, else 0xFF and a 16-bit length, else
     // 0xFF 0xFFFF and a 32-bit length; 0xFF 0xFFFE first marks 16-bit characters, which are

@@ -47,8 +47,9 @@ CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path) {
         staging.Serialize(ar);
     } catch (const std::system_error& e) {
         return Failure(e.code().value(), ReadErrorText(e, path));
-    } catch (const CArchiveException&) {
-        return Failure(EINVAL, MSG_UNEXPECTED_FORMAT);
+    } catch (const CArchiveException& e) {
+        // The bad-format message, or the GIF reader's own refusal.
+        return Failure(EINVAL, e.what());
     } catch (const std::bad_alloc&) {
         return Failure(ENOMEM, WithPath("There is not enough memory to open %1.", path));
     }

@@ -74,6 +74,13 @@ public:
     void ImportAnimation(const std::string& path, int insertAt);
     // Each frame as its own 24-bit BMP file (BmpDocument.cpp); the first failure ends it.
     CFileResult ExportBitmaps(const std::string& path);
+    // The whole animation as a looping GIF (GifDocument.cpp), through the safe writer; the
+    // document is left as it is.
+    CFileResult ExportGif(const std::string& path);
+    // A two-colour GIF from the archive's position to its end: the whole document when
+    // newDocument is set, else its frames inserted in file order before frame insertAt. A
+    // refused file throws CArchiveException with the text for the user and changes nothing.
+    void ReadGif(CArchive& ar, int newDocument, int insertAt);
 
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }

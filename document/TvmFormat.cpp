@@ -133,6 +133,13 @@ void CTavimoroDoc::Serialize(CArchive& ar) {
         return;
     }
 
+    // A name ending exactly in "gif" (lower case, byte for byte) is a GIF animation.
+    const std::string& name = ar.GetFileName();
+    if (name.size() >= 3 && name.compare(name.size() - 3, 3, "gif") == 0) {
+        ReadGif(ar, 1, 0);
+        return;
+    }
+
     const CTvmHeader header = ReadTvmHeader(ar);
     // An unknown magic would leave a document without frames, which nothing downstream
     // expects: refuse the file instead.

@@ -1,0 +1,361 @@
+// The document's GIF export and reading: the worked files, a file read back as a whole
+// document and as an insertion, the name rule, and refused files that change nothing.
+#include "DocumentErrors.h"
+#include "GifWriter.h"
+#include "LzwCodec.h"
+#include "PixelHelpers.h"
+#include "TavimoroDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const char* const MSG_COLOURS =
+    "Cannot load or import the picture.\nTotal number of colors is greater than 2. Warning !";
+const char* const MSG_CANNOT_IMPORT = "Cannot load or import the picture.";
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+void Append(Bytes& to, std::initializer_list<int> bytes) {
+    for (int b : bytes)
+        to.push_back(static_cast<std::uint8_t>(b));
+}
+
+void AppendText(Bytes& to, const std::string& text) {
+    to.insert(to.end(), text.begin(), text.end());
+}
+
+// A picture that tells frames apart: frame n has ink at (n, n mod height) and along row
+// height / 2 from column n on.
+void Mark(CTavimoroDoc& doc, int i, int n) {
+    const CSize size = doc.GetAnimSize();
+    doc.GetFrameDC(i)->SetPixel(n % size.cx, n % size.cy, CR_BLACK);
+    for (int x = n % size.cx; x < size.cx; x += 3)
+        doc.GetFrameDC(i)->SetPixel(x, size.cy / 2, CR_BLACK);
+}
+
+// Every pixel of the frame, 1 for white, row by row.
+std::vector<int> PixelsOf(CTavimoroDoc& doc, int i) {
+    const CBitmap& bitmap = *doc.GetFrameBitmap(i);
+    std::vector<int> pixels;
+    for (int y = 0; y < bitmap.GetHeight(); ++y)
+        for (int x = 0; x < bitmap.GetWidth(); ++x)
+            pixels.push_back(
+                GetPixel1(bitmap.GetBits(), bitmap.GetWidth(), bitmap.GetHeight(), x, y));
+    return pixels;
+}
+
+class GifDocument : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                (std::string("tvm-gif-") +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string PathOf(const char* name) const { return (m_dir / name).string(); }
+
+    // An animation of the given size with frames marked 0, 1, … and the given times.
+    static void Fill(CTavimoroDoc& doc, int width, int height, const std::vector<int>& times) {
+        doc.SetAnimSize(width, height);
+        doc.OnNewDocument();
+        doc.DeleteFrame(0);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const int index = doc.AppendFrame();
+            Mark(doc, index, static_cast<int>(i));
+            doc.SetFrameTime(index, times[i]);
+        }
+        doc.SetModifiedFlag(false);
+    }
+
+    // Imports the GIF file into doc before frame at; the message of a refusal, or "".
+    static std::string Import(CTavimoroDoc& doc, const std::string& path, int at) {
+        CFileSource file(path);
+        CArchive ar(file, path);
+        try {
+            doc.ReadGif(ar, 0, at);
+        } catch (const CArchiveException& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    std::filesystem::path m_dir;
+};
+
+} // namespace
+
+TEST_F(GifDocument, ExportOfANewAnimationIsTheWorked279ByteFile) {
+    CTavimoroDoc doc;
+    doc.OnNewDocument();
+    const std::string path = PathOf("new.gif");
+    const CFileResult result = doc.ExportGif(path);
+    ASSERT_TRUE(result.IsOk()) << result.m_strMessage;
+
+    Bytes expected;
+    AppendText(expected, "GIF89a");
+    Append(expected,
+           {0xA0, 0x00, 0x78, 0x00, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF});
+    Append(expected, {0x21, 0xFF, 0x0B});
+    AppendText(expected, "NETSCAPE2.0");
+    Append(expected, {0x03, 0x01, 0x00, 0x00, 0x00});
+    // The frame's time exposure is 0: the default, 10, is its delay.
+    Append(expected, {0x21, 0xF9, 0x04, 0x08, 0x0A, 0x00, 0x00, 0x00});
+    Append(expected, {0x2C, 0x00, 0x00, 0x00, 0x00, 0xA0, 0x00, 0x78, 0x00, 0x00, 0x02});
+    Bytes white(FrameByteSize(160, 120), 0xFF);
+    Bytes stream(4 * white.size());
+    CLzwEncoder encoder;
+    stream.resize(
+        encoder.Encode(white.data(), white.size(), 160 * 120, 160, 1, stream.data(), stream.size())
+            .m_nLength);
+    ASSERT_EQ(stream.size(), 170u);
+    expected.push_back(170);
+    expected.insert(expected.end(), stream.begin(), stream.end());
+    Append(expected, {0x00, 0x21, 0xFE, 0x2D});
+    AppendText(expected, "This GIF animation was generated by TAVIMORO.");
+    Append(expected, {0x00, 0x3B});
+    ASSERT_EQ(expected.size(), 279u);
+    EXPECT_EQ(ReadFile(path), expected);
+
+    // Exporting is no save: the document keeps its state and its name.
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), "");
+
+    // Without frames only the head and the tail remain.
+    doc.DeleteFrame(0);
+    ASSERT_TRUE(doc.ExportGif(path).IsOk());
+    const Bytes empty = ReadFile(path);
+    ASSERT_EQ(empty.size(), 88u);
+    EXPECT_TRUE(std::equal(empty.begin(), empty.begin() + 38, expected.begin()));
+    EXPECT_TRUE(std::equal(empty.begin() + 38, empty.end(), expected.end() - 50));
+}
+
+TEST_F(GifDocument, ExportReplacesAFileOnlyWithACompleteOne) {
+    CTavimoroDoc doc;
+    Fill(doc, 17, 5, {0, 3});
+    const std::string path = PathOf("walk.gif");
+    WriteFile(path, {'o', 'l', 'd'});
+    ASSERT_TRUE(doc.ExportGif(path).IsOk());
+    const Bytes written = ReadFile(path);
+    ASSERT_GT(written.size(), 88u);
+    EXPECT_EQ(written.back(), 0x3B);
+
+    // A delay the GIF cannot hold refuses the export before the old file is touched.
+    doc.SetFrameTime(1, 70000);
+    const CFileResult tooLong = doc.ExportGif(path);
+    EXPECT_FALSE(tooLong.IsOk());
+    EXPECT_NE(tooLong.m_strMessage.find("Frame 2"), std::string::npos) << tooLong.m_strMessage;
+    EXPECT_EQ(ReadFile(path), written);
+
+    doc.SetFrameTime(1, 3);
+    const CFileResult noFolder = doc.ExportGif(PathOf("missing/walk.gif"));
+    EXPECT_FALSE(noFolder.IsOk());
+    EXPECT_FALSE(noFolder.m_strMessage.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 1)
+        << "nothing but the exported file";
+}
+
+// File Open of an exported GIF gives the frames back pixel for pixel; a time exposure of 0
+// went out as the default and comes back as that value.
+TEST_F(GifDocument, OpeningAnExportedGifGivesTheFramesBack) {
+    for (auto [width, height] : {std::pair{17, 9}, {100, 33}, {160, 120}}) {
+        CTavimoroDoc doc;
+        Fill(doc, width, height, {0, 5, 300, 65535});
+        doc.SetDefaultTime(7);
+        const std::string path = PathOf("round.gif");
+        ASSERT_TRUE(doc.ExportGif(path).IsOk());
+
+        CTavimoroDoc opened;
+        opened.SetModifiedFlag();
+        const CFileResult result = opened.OnOpenDocument(path);
+        ASSERT_TRUE(result.IsOk()) << result.m_strMessage;
+        EXPECT_EQ(opened.GetAnimSize(), CSize(width, height));
+        EXPECT_EQ(opened.GetPathName(), path);
+        EXPECT_FALSE(opened.IsModified());
+        EXPECT_EQ(opened.GetDefaultTime(), 10) << "a GIF carries no default";
+        ASSERT_EQ(opened.GetFrameCount(), 4);
+        const int times[] = {7, 5, 300, 65535};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(opened.GetFrameTime(i), times[i]);
+            EXPECT_EQ(PixelsOf(opened, i), PixelsOf(doc, i)) << width << " frame " << i;
+        }
+    }
+}
+
+// Random ink compresses poorly: two such frames make a file several times the archive's
+// buffer, which the reader must take whole.
+TEST_F(GifDocument, ReadsFilesLargerThanTheArchiveBuffer) {
+    CTavimoroDoc doc;
+    Fill(doc, 1024, 1024, {3, 4});
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 2; ++i) {
+        CBitmap& bitmap = *doc.GetFrameBitmap(i);
+        for (std::size_t b = 0; b < bitmap.GetByteSize(); ++b) {
+            state = state * 1103515245u + 12345u;
+            bitmap.GetBits()[b] = static_cast<std::uint8_t>(state >> 24);
+        }
+    }
+    const std::string path = PathOf("noise.gif");
+    ASSERT_TRUE(doc.ExportGif(path).IsOk());
+    ASSERT_GT(std::filesystem::file_size(path), 3u * 64 * 1024);
+    CTavimoroDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path).IsOk());
+    ASSERT_EQ(opened.GetFrameCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(PixelsOf(opened, i), PixelsOf(doc, i));
+}
+
+TEST_F(GifDocument, OpensAGifWithoutFramesAsOneWhiteFrameOfItsSize) {
+    CTavimoroDoc doc;
+    Fill(doc, 40, 30, {});
+    const std::string path = PathOf("empty.gif");
+    ASSERT_TRUE(doc.ExportGif(path).IsOk());
+    CTavimoroDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(path).IsOk());
+    EXPECT_EQ(opened.GetAnimSize(), CSize(40, 30));
+    ASSERT_EQ(opened.GetFrameCount(), 1);
+    EXPECT_EQ(PixelsOf(opened, 0), std::vector<int>(40 * 30, 1));
+}
+
+// Only a name ending exactly in "gif" goes to the GIF reader.
+TEST_F(GifDocument, TheLastThreeCharactersOfTheNameChooseTheReader) {
+    CTavimoroDoc doc;
+    Fill(doc, 16, 8, {4});
+    ASSERT_TRUE(doc.ExportGif(PathOf("a.gif")).IsOk());
+    const Bytes gif = ReadFile(PathOf("a.gif"));
+    for (const char* name : {"A.GIF", "a.Gif", "a.gif.tvm", "a.gi"}) {
+        WriteFile(PathOf(name), gif);
+        CTavimoroDoc other;
+        const CFileResult result = other.OnOpenDocument(PathOf(name));
+        EXPECT_EQ(result.m_strMessage, "Unexpected file format.") << name;
+    }
+    for (const char* name : {"b.gif", "bgif", "gif", "x.tvm.gif"}) {
+        WriteFile(PathOf(name), gif);
+        CTavimoroDoc other;
+        EXPECT_TRUE(other.OnOpenDocument(PathOf(name)).IsOk()) << name;
+        EXPECT_EQ(other.GetFrameTime(0), 4) << name;
+    }
+}
+
+// Frames of the GIF arrive in file order in front of the frame that was current.
+TEST_F(GifDocument, ImportInsertsTheFramesBeforeTheGivenOne) {
+    CTavimoroDoc source;
+    Fill(source, 24, 6, {11, 12});
+    // Marks 20 and 21 tell the GIF's frames from the animation's 0 to 4.
+    Mark(source, 0, 20);
+    Mark(source, 1, 21);
+    const std::string path = PathOf("two.gif");
+    ASSERT_TRUE(source.ExportGif(path).IsOk());
+
+    struct Case {
+        int at;
+        std::vector<int> order; // index into {own frames 0..4, then GIF 5, 6}
+    };
+    for (const Case& c : {Case{2, {0, 1, 5, 6, 2, 3, 4}}, Case{0, {5, 6, 0, 1, 2, 3, 4}},
+                          Case{4, {0, 1, 2, 3, 5, 6, 4}}, Case{5, {5, 6, 0, 1, 2, 3, 4}},
+                          Case{-1, {5, 6, 0, 1, 2, 3, 4}}}) {
+        CTavimoroDoc doc;
+        Fill(doc, 24, 6, {1, 2, 3, 4, 5});
+        std::vector<std::vector<int>> pictures;
+        for (int i = 0; i < 5; ++i)
+            pictures.push_back(PixelsOf(doc, i));
+        pictures.push_back(PixelsOf(source, 0));
+        pictures.push_back(PixelsOf(source, 1));
+        const int times[] = {1, 2, 3, 4, 5, 11, 12};
+
+        EXPECT_EQ(Import(doc, path, c.at), "");
+        ASSERT_EQ(doc.GetFrameCount(), 7);
+        for (int i = 0; i < 7; ++i) {
+            const int expected = c.order[static_cast<std::size_t>(i)];
+            EXPECT_EQ(PixelsOf(doc, i), pictures[static_cast<std::size_t>(expected)])
+                << "at " << c.at << ", index " << i;
+            EXPECT_EQ(doc.GetFrameTime(i), times[expected]);
+        }
+        EXPECT_FALSE(doc.IsModified()) << "the import leaves the flag as it was";
+    }
+}
+
+TEST_F(GifDocument, RefusedFilesLeaveTheDocumentAsItWas) {
+    CTavimoroDoc source;
+    Fill(source, 16, 8, {2, 3});
+    ASSERT_TRUE(source.ExportGif(PathOf("good.gif")).IsOk());
+    const Bytes good = ReadFile(PathOf("good.gif"));
+
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string openMessage;
+        std::string importMessage;
+    };
+    std::vector<Case> cases;
+    Bytes patched = good;
+    patched[10] = 0x81; // four colours
+    cases.push_back({"four.gif", patched, MSG_COLOURS, MSG_COLOURS});
+    patched = good;
+    patched[6] = 0x01;
+    patched[7] = 0x04; // width 1025
+    cases.push_back({"wide.gif", patched, "Unexpected file format.", MSG_CANNOT_IMPORT});
+    patched = good;
+    patched[46 + 1] = 1; // first image one pixel to the right
+    cases.push_back({"moved.gif", patched, "Unexpected file format.", MSG_CANNOT_IMPORT});
+    // Cut inside the second frame: the first must not come in alone.
+    Bytes cut(good.begin(), good.end() - 60);
+    cases.push_back({"cut.gif", cut, "Unexpected file format.", MSG_CANNOT_IMPORT});
+    cases.push_back({"empty.gif", {}, "Unexpected file format.", MSG_CANNOT_IMPORT});
+
+    for (const Case& c : cases) {
+        WriteFile(PathOf(c.name), c.file);
+        CTavimoroDoc doc;
+        Fill(doc, 16, 8, {9, 9, 9});
+        doc.SetModifiedFlag();
+        const std::vector<int> before = PixelsOf(doc, 1);
+
+        const CFileResult opened = doc.OnOpenDocument(PathOf(c.name));
+        EXPECT_FALSE(opened.IsOk()) << c.name;
+        EXPECT_EQ(opened.m_strMessage, c.openMessage) << c.name;
+        EXPECT_EQ(Import(doc, PathOf(c.name), 1), c.importMessage) << c.name;
+
+        EXPECT_EQ(doc.GetFrameCount(), 3) << c.name;
+        EXPECT_EQ(doc.GetAnimSize(), CSize(16, 8));
+        EXPECT_EQ(PixelsOf(doc, 1), before);
+        EXPECT_TRUE(doc.IsModified());
+        EXPECT_EQ(doc.GetPathName(), "");
+    }
+
+    // The two-colour screen of other programs (colour resolution 8) is accepted.
+    patched = good;
+    patched[10] = 0xF0;
+    WriteFile(PathOf("res8.gif"), patched);
+    CTavimoroDoc doc;
+    EXPECT_TRUE(doc.OnOpenDocument(PathOf("res8.gif")).IsOk());
+    EXPECT_EQ(doc.GetFrameCount(), 2);
+}
+
+TEST_F(GifDocument, ImportOfAnotherSizeIsRefusedWithBothSizes) {
+    CTavimoroDoc source;
+    Fill(source, 20, 10, {1});
+    ASSERT_TRUE(source.ExportGif(PathOf("other.gif")).IsOk());
+    CTavimoroDoc doc;
+    Fill(doc, 16, 8, {1, 2});
+    EXPECT_EQ(Import(doc, PathOf("other.gif"), 1),
+              "Cannot load or import the picture.\nThe GIF animation is 20 x 10 pixels and this "
+              "animation 16 x 8.");
+    EXPECT_EQ(doc.GetFrameCount(), 2);
+}
