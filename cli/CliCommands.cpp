@@ -1,0 +1,302 @@
+// The commands of tavimoro-cli on top of the document: each one opens what it needs, does
+// one document operation and writes through the document's safe save or export.
+#include "CliCommands.h"
+
+#include "DocumentErrors.h"
+#include "TavimoroDoc.h"
+#include "TvmFormat.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+constexpr const char* USAGE = R"(Usage: tavimoro-cli COMMAND ...
+
+Commands:
+  info FILE
+      Print one JSON object describing the animation FILE: width, height, frames,
+      default_time, times (each frame's own time exposure; 0 means the default), memory
+      (entries in the memory store) and version ("000" to "003", or "gif").
+  convert IN OUT
+      Read IN (an animation file, or a GIF when its name ends in "gif") and write OUT as
+      its extension says: .tvm (animation file, version 003), .gif (looping GIF) or .bmp
+      (one 24-bit BMP file a frame, named from OUT: walk.bmp gives walk0000.bmp, ...).
+  new WIDTHxHEIGHT OUT.tvm
+      Write a new animation of WIDTH x HEIGHT pixels (8 to 1024 each) with one white frame
+      and a default time exposure of 10.
+  merge BASE.tvm OTHER.tvm AT OUT.tvm
+      Bring the frames of OTHER, an animation of the same size, into BASE as the editor's
+      import does (versions 000 and 001 go before frame AT, 002 and 003 at the end and
+      bring their default time exposure and memory store), and write OUT.
+  import-gif BASE.tvm IN.gif AT OUT.tvm
+      Insert the frames of the GIF IN, of the same size, before frame AT of BASE, and
+      write OUT.
+  --help
+      Show this text.
+
+Time exposures are in hundredths of a second; frame numbers (AT) count from 0. OUT is
+replaced only by a complete file. Errors are printed on stderr; the exit status is 1 when
+a file could not be read or written, 2 when the command line is wrong.
+)";
+
+int Report(std::ostream& err, const std::string& message, int status = CLI_FAILED) {
+    err << "tavimoro-cli: " << message << '\n';
+    return status;
+}
+
+int ReportUsage(std::ostream& err, const std::string& message) {
+    return Report(err, message + "\nTry 'tavimoro-cli --help'.", CLI_USAGE);
+}
+
+// The same rule as opening a file: the last three characters, exactly "gif".
+bool IsGifName(const std::string& path) {
+    return path.size() >= 3 && path.compare(path.size() - 3, 3, "gif") == 0;
+}
+
+std::string GetLowerExtension(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+std::string WithPath(const char* format, const std::string& path) {
+    std::string text = format;
+    const auto at = text.find("%1");
+    if (at != std::string::npos)
+        text.replace(at, 2, path);
+    return text;
+}
+
+std::string DescribeReadError(const std::system_error& e, const std::string& path) {
+    switch (e.code().value()) {
+    case ENOENT:
+    case ENOTDIR:
+        return WithPath("%1 was not found.", path);
+    case EACCES:
+    case EPERM:
+        return WithPath("Access to %1 was denied.", path);
+    default:
+        return WithPath("An unexpected error occurred while reading %1.", path) + "\n" +
+               e.code().message();
+    }
+}
+
+bool Open(CTavimoroDoc& doc, const std::string& path, std::ostream& err) {
+    const CFileResult result = doc.OnOpenDocument(path);
+    if (!result.IsOk())
+        Report(err, result.m_strMessage);
+    return result.IsOk();
+}
+
+int Finish(const CFileResult& result, std::ostream& err) {
+    return result.IsOk() ? CLI_OK : Report(err, result.m_strMessage);
+}
+
+// The new-animation dialog's checks: an integer, then its range.
+bool ParseSide(const std::string& text, int& value, std::string& message) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || stop != end || error == std::errc::invalid_argument) {
+        message = "Enter an integer.";
+        return false;
+    }
+    if (error == std::errc::result_out_of_range || value < 8 || value > 1024) {
+        message = "Enter an integer between 8 and 1024.";
+        return false;
+    }
+    return true;
+}
+
+// A 0-based index of one of count frames.
+bool ParseFrameIndex(const std::string& text, int count, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && stop == end && error == std::errc() && value >= 0 && value < count;
+}
+
+int ReportBadIndex(std::ostream& err, const std::string& text, int count) {
+    return ReportUsage(err, "AT must be a frame number from 0 to " + std::to_string(count - 1) +
+                                ", not '" + text + "'.");
+}
+
+bool CheckTvmOutput(const std::string& path, std::ostream& err) {
+    if (GetLowerExtension(path) == ".tvm")
+        return true;
+    ReportUsage(err,
+                "The animation is written as an animation file: '" + path + "' must end in .tvm.");
+    return false;
+}
+
+std::string SizeText(CSize size) {
+    return std::to_string(size.cx) + " x " + std::to_string(size.cy);
+}
+
+// Answers the new-animation dialog with the size from the command line.
+class CSizeHost : public CDocumentHost {
+public:
+    CSizeHost(int width, int height) : m_nWidth(width), m_nHeight(height) {}
+    bool IsFirstDocument() const override { return false; }
+    void ClearFirstDocument() override {}
+    void RunNewOptionDlg(int& width, int& height) override {
+        width = m_nWidth;
+        height = m_nHeight;
+    }
+
+private:
+    int m_nWidth;
+    int m_nHeight;
+};
+
+int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.size() != 2)
+        return ReportUsage(err, "info takes one FILE.");
+    const std::string& path = args[1];
+    CTavimoroDoc doc;
+    if (!Open(doc, path, err))
+        return CLI_FAILED;
+    std::string version = "gif";
+    if (!IsGifName(path)) {
+        // The document keeps no version; the header, already read once, tells it.
+        try {
+            CFileSource file(path);
+            CArchive ar(file, path);
+            version = "00" + std::to_string(ReadTvmHeader(ar).nVersion);
+        } catch (const std::system_error& e) {
+            return Report(err, DescribeReadError(e, path));
+        } catch (const CArchiveException& e) {
+            return Report(err, e.what());
+        }
+    }
+    out << "{\"width\":" << doc.GetAnimSize().cx << ",\"height\":" << doc.GetAnimSize().cy
+        << ",\"frames\":" << doc.GetFrameCount() << ",\"default_time\":" << doc.GetDefaultTime()
+        << ",\"times\":[";
+    for (int i = 0; i < doc.GetFrameCount(); ++i)
+        out << (i ? "," : "") << doc.GetFrameTime(i);
+    out << "],\"memory\":" << doc.GetMemoryList().size() << ",\"version\":\"" << version << "\"}\n";
+    return CLI_OK;
+}
+
+int RunConvert(const std::vector<std::string>& args, std::ostream& err) {
+    if (args.size() != 3)
+        return ReportUsage(err, "convert takes IN and OUT.");
+    const std::string& output = args[2];
+    const std::string type = GetLowerExtension(output);
+    if (type != ".tvm" && type != ".gif" && type != ".bmp")
+        return ReportUsage(err, "OUT must end in .tvm, .gif or .bmp: '" + output + "'.");
+    CTavimoroDoc doc;
+    if (!Open(doc, args[1], err))
+        return CLI_FAILED;
+    if (type == ".tvm")
+        return Finish(doc.OnSaveDocument(output), err);
+    if (type == ".gif")
+        return Finish(doc.ExportGif(output), err);
+    return Finish(doc.ExportBitmaps(output), err);
+}
+
+int RunNew(const std::vector<std::string>& args, std::ostream& err) {
+    if (args.size() != 3)
+        return ReportUsage(err, "new takes WIDTHxHEIGHT and OUT.tvm.");
+    const std::string& size = args[1];
+    const auto x = size.find('x');
+    if (x == std::string::npos)
+        return ReportUsage(err, "The size is WIDTHxHEIGHT, as in 160x120, not '" + size + "'.");
+    if (!CheckTvmOutput(args[2], err))
+        return CLI_USAGE;
+    // The dialog checks the height first.
+    int width = 0;
+    int height = 0;
+    std::string message;
+    if (!ParseSide(size.substr(x + 1), height, message) ||
+        !ParseSide(size.substr(0, x), width, message))
+        return ReportUsage(err, message);
+    CSizeHost host(width, height);
+    CTavimoroDoc doc;
+    doc.SetHost(&host);
+    doc.OnNewDocument();
+    return Finish(doc.OnSaveDocument(args[2]), err);
+}
+
+int RunMerge(const std::vector<std::string>& args, std::ostream& err) {
+    if (args.size() != 5)
+        return ReportUsage(err, "merge takes BASE.tvm, OTHER.tvm, AT and OUT.tvm.");
+    const std::string& other = args[2];
+    if (IsGifName(other))
+        return ReportUsage(err, "'" + other + "' is read as a GIF; use import-gif for it.");
+    if (!CheckTvmOutput(args[4], err))
+        return CLI_USAGE;
+    CTavimoroDoc doc;
+    if (!Open(doc, args[1], err))
+        return CLI_FAILED;
+    int at = 0;
+    if (!ParseFrameIndex(args[3], doc.GetFrameCount(), at))
+        return ReportBadIndex(err, args[3], doc.GetFrameCount());
+    // The import itself is silent about files it cannot take; read OTHER whole first, so
+    // every such file is reported instead of merged in part or not at all.
+    CTavimoroDoc probe;
+    if (!Open(probe, other, err))
+        return CLI_FAILED;
+    if (probe.GetAnimSize() != doc.GetAnimSize())
+        return Report(err, "Cannot merge '" + other + "': it is " + SizeText(probe.GetAnimSize()) +
+                               " pixels and the animation " + SizeText(doc.GetAnimSize()) + ".");
+    doc.ImportAnimation(other, at);
+    return Finish(doc.OnSaveDocument(args[4]), err);
+}
+
+int RunImportGif(const std::vector<std::string>& args, std::ostream& err) {
+    if (args.size() != 5)
+        return ReportUsage(err, "import-gif takes BASE.tvm, IN.gif, AT and OUT.tvm.");
+    if (!CheckTvmOutput(args[4], err))
+        return CLI_USAGE;
+    CTavimoroDoc doc;
+    if (!Open(doc, args[1], err))
+        return CLI_FAILED;
+    int at = 0;
+    if (!ParseFrameIndex(args[3], doc.GetFrameCount(), at))
+        return ReportBadIndex(err, args[3], doc.GetFrameCount());
+    const std::string& input = args[2];
+    try {
+        CFileSource file(input);
+        CArchive ar(file, input);
+        doc.ReadGif(ar, 0, at);
+    } catch (const std::system_error& e) {
+        return Report(err, DescribeReadError(e, input));
+    } catch (const CArchiveException& e) {
+        return Report(err, e.what());
+    }
+    return Finish(doc.OnSaveDocument(args[4]), err);
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << USAGE;
+        return CLI_USAGE;
+    }
+    const std::string& command = args[0];
+    try {
+        if (command == "--help" || command == "-h" || command == "help") {
+            out << USAGE;
+            return CLI_OK;
+        }
+        if (command == "info")
+            return RunInfo(args, out, err);
+        if (command == "convert")
+            return RunConvert(args, err);
+        if (command == "new")
+            return RunNew(args, err);
+        if (command == "merge")
+            return RunMerge(args, err);
+        if (command == "import-gif")
+            return RunImportGif(args, err);
+    } catch (const std::bad_alloc&) {
+        return Report(err, "There is not enough memory for this command.");
+    }
+    return ReportUsage(err, "Unknown command '" + command + "'.");
+}

@@ -1,0 +1,399 @@
+// tavimoro-cli: every command on real files in a temporary folder, its error messages and
+// exit statuses, and the built program run as a script would run it.
+#include "CliCommands.h"
+#include "PixelHelpers.h"
+#include "TavimoroDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct CRun {
+    int m_nStatus = -1;
+    std::string m_strOut;
+    std::string m_strErr;
+};
+
+CRun RunTool(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    CRun run;
+    run.m_nStatus = RunCli(args, out, err);
+    run.m_strOut = out.str();
+    run.m_strErr = err.str();
+    return run;
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+    return text;
+}
+
+// The built program, started without a shell.
+CRun Spawn(const std::vector<std::string>& args) {
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::close(out[0]);
+        ::close(err[0]);
+        std::vector<char*> argv{const_cast<char*>(TAVIMORO_CLI_PATH)};
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(TAVIMORO_CLI_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    CRun run;
+    run.m_strOut = ReadAll(out[0]);
+    run.m_strErr = ReadAll(err[0]);
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.m_nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+// A version-001 file: frames stored raw, each with its own time exposure.
+Bytes Version001(int width, int height, int defaultTime, const std::vector<int>& times) {
+    Bytes file{11};
+    for (char c : std::string("TAVIMORO001"))
+        file.push_back(static_cast<std::uint8_t>(c));
+    auto word = [&file](unsigned v) {
+        file.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        file.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    word(static_cast<unsigned>(times.size()));
+    word(static_cast<unsigned>(width));
+    word(static_cast<unsigned>(height));
+    word(static_cast<unsigned>(defaultTime));
+    const std::size_t size = FrameByteSize(width, height);
+    for (int time : times) {
+        word(static_cast<unsigned>(time));
+        word(static_cast<unsigned>(size & 0xFFFF));
+        word(static_cast<unsigned>(size >> 16));
+        file.insert(file.end(), size, 0x00); // black
+    }
+    return file;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                (std::string("tvm-cli-") +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+
+    // Saves an animation of the given size whose frames have the given times; frame i has
+    // a black pixel at (i, 0).
+    std::string SaveAnimation(const std::string& name, int width, int height,
+                              const std::vector<int>& times, int defaultTime = 10, int memory = 0) {
+        CTavimoroDoc doc;
+        doc.SetAnimSize(width, height);
+        doc.OnNewDocument();
+        doc.DeleteFrame(0);
+        for (std::size_t i = 0; i < times.size(); ++i) {
+            const int index = doc.AppendFrame();
+            doc.GetFrameDC(index)->SetPixel(static_cast<int>(i), 0, CR_BLACK);
+            doc.SetFrameTime(index, times[i]);
+        }
+        for (int i = 0; i < memory; ++i)
+            doc.StoreInMemory(0);
+        doc.SetDefaultTime(defaultTime);
+        EXPECT_TRUE(doc.OnSaveDocument(PathOf(name)).IsOk());
+        return PathOf(name);
+    }
+
+    static std::vector<int> TimesOf(const std::string& path) {
+        CTavimoroDoc doc;
+        EXPECT_TRUE(doc.OnOpenDocument(path).IsOk()) << path;
+        std::vector<int> times;
+        for (int i = 0; i < doc.GetFrameCount(); ++i)
+            times.push_back(doc.GetFrameTime(i));
+        return times;
+    }
+
+    std::size_t CountFiles() const {
+        return static_cast<std::size_t>(
+            std::distance(std::filesystem::directory_iterator(m_dir), {}));
+    }
+
+    std::filesystem::path m_dir;
+};
+
+} // namespace
+
+TEST_F(Cli, NewWritesTheAnimationTheProgramMakes) {
+    const std::string path = PathOf("new.tvm");
+    const CRun run = RunTool({"new", "160x120", path});
+    EXPECT_EQ(run.m_nStatus, CLI_OK) << run.m_strErr;
+    EXPECT_EQ(run.m_strErr, "");
+    const Bytes file = ReadFile(path);
+    ASSERT_EQ(file.size(), 2428u);
+    EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 12), "TAVIMORO003");
+    EXPECT_EQ(RunTool({"info", path}).m_strOut,
+              "{\"width\":160,\"height\":120,\"frames\":1,\"default_time\":10,\"times\":[0],"
+              "\"memory\":0,\"version\":\"003\"}\n");
+}
+
+// The size is checked as the new-animation dialog checks it: the height first.
+TEST_F(Cli, NewRefusesWhatTheDialogRefuses) {
+    const std::string path = PathOf("keep.tvm");
+    WriteFile(path, {'o', 'l', 'd'});
+    struct Case {
+        const char* size;
+        const char* message;
+    };
+    for (const Case& c : {Case{"7x100", "Enter an integer between 8 and 1024."},
+                          Case{"100x1025", "Enter an integer between 8 and 1024."},
+                          Case{"abcx5", "Enter an integer between 8 and 1024."},
+                          Case{"abcx50", "Enter an integer."}, Case{"100x", "Enter an integer."},
+                          Case{"100x1e3", "Enter an integer."},
+                          Case{"99999999999x8", "Enter an integer between 8 and 1024."},
+                          Case{"160*120", "The size is WIDTHxHEIGHT"}}) {
+        const CRun run = RunTool({"new", c.size, path});
+        EXPECT_EQ(run.m_nStatus, CLI_USAGE) << c.size;
+        EXPECT_NE(run.m_strErr.find(c.message), std::string::npos)
+            << c.size << ": " << run.m_strErr;
+    }
+    EXPECT_EQ(ReadFile(path), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(RunTool({"new", "8x1024", path}).m_nStatus, CLI_OK);
+    EXPECT_EQ(ReadFile(path).size(), 22u + 6 + FrameByteSize(8, 1024));
+}
+
+TEST_F(Cli, InfoDescribesEveryKindOfFile) {
+    const std::string tvm = SaveAnimation("walk.tvm", 17, 9, {0, 4, 12}, 7, 2);
+    EXPECT_EQ(RunTool({"info", tvm}).m_strOut,
+              "{\"width\":17,\"height\":9,\"frames\":3,\"default_time\":7,\"times\":[0,4,12],"
+              "\"memory\":2,\"version\":\"003\"}\n");
+
+    const std::string old = PathOf("old.tvm");
+    WriteFile(old, Version001(16, 2, 5, {3, 0}));
+    EXPECT_EQ(RunTool({"info", old}).m_strOut,
+              "{\"width\":16,\"height\":2,\"frames\":2,\"default_time\":5,\"times\":[3,0],"
+              "\"memory\":0,\"version\":\"001\"}\n");
+
+    // A GIF carries delays, no default: a time of 0 went out as the default, 7.
+    const std::string gif = PathOf("walk.gif");
+    ASSERT_EQ(RunTool({"convert", tvm, gif}).m_nStatus, CLI_OK);
+    EXPECT_EQ(RunTool({"info", gif}).m_strOut,
+              "{\"width\":17,\"height\":9,\"frames\":3,\"default_time\":10,\"times\":[7,4,12],"
+              "\"memory\":0,\"version\":\"gif\"}\n");
+
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    WriteFile(PathOf("junk.tvm"), {1, 2, 3});
+    for (const Case& c : {Case{PathOf("none.tvm"), PathOf("none.tvm") + " was not found."},
+                          Case{PathOf("junk.tvm"), "Unexpected file format."}}) {
+        const CRun run = RunTool({"info", c.path});
+        EXPECT_EQ(run.m_nStatus, CLI_FAILED);
+        EXPECT_EQ(run.m_strOut, "");
+        EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + c.message + "\n");
+    }
+}
+
+TEST_F(Cli, ConvertWritesWhatTheOutputNameAsksFor) {
+    const std::string tvm = SaveAnimation("walk.tvm", 20, 6, {0, 3});
+    CTavimoroDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(tvm).IsOk());
+    ASSERT_TRUE(doc.ExportGif(PathOf("reference.gif")).IsOk());
+
+    ASSERT_EQ(RunTool({"convert", tvm, PathOf("out.gif")}).m_nStatus, CLI_OK);
+    EXPECT_EQ(ReadFile(PathOf("out.gif")), ReadFile(PathOf("reference.gif")));
+
+    // And back: the GIF as an animation file, version 003.
+    const CRun back = RunTool({"convert", PathOf("out.gif"), PathOf("back.tvm")});
+    ASSERT_EQ(back.m_nStatus, CLI_OK) << back.m_strErr;
+    EXPECT_EQ(TimesOf(PathOf("back.tvm")), (std::vector<int>{10, 3}));
+    ASSERT_EQ(RunTool({"convert", tvm, PathOf("copy.TVM")}).m_nStatus, CLI_OK);
+    EXPECT_EQ(ReadFile(PathOf("copy.TVM")), ReadFile(tvm));
+
+    const CRun bmp = RunTool({"convert", tvm, PathOf("frame.bmp")});
+    ASSERT_EQ(bmp.m_nStatus, CLI_OK) << bmp.m_strErr;
+    EXPECT_TRUE(std::filesystem::exists(PathOf("frame0000.bmp")));
+    EXPECT_TRUE(std::filesystem::exists(PathOf("frame0001.bmp")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("frame0002.bmp")));
+
+    // Failures leave an existing output as it was.
+    const std::string keep = PathOf("keep.gif");
+    WriteFile(keep, {'o', 'l', 'd'});
+    const std::size_t files = CountFiles();
+    CRun run = RunTool({"convert", PathOf("missing.tvm"), keep});
+    EXPECT_EQ(run.m_nStatus, CLI_FAILED);
+    EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + PathOf("missing.tvm") + " was not found.\n");
+    run = RunTool({"convert", tvm, PathOf("walk.png")});
+    EXPECT_EQ(run.m_nStatus, CLI_USAGE);
+    EXPECT_NE(run.m_strErr.find(".tvm, .gif or .bmp"), std::string::npos);
+    run = RunTool({"convert", tvm, PathOf("no/such/folder/x.gif")});
+    EXPECT_EQ(run.m_nStatus, CLI_FAILED);
+    EXPECT_NE(run.m_strErr, "");
+    EXPECT_EQ(ReadFile(keep), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(CountFiles(), files);
+}
+
+TEST_F(Cli, MergePlacesFramesByTheFilesVersion) {
+    const std::string base = SaveAnimation("base.tvm", 16, 2, {1, 2, 3, 4, 5});
+    const std::string newer = SaveAnimation("newer.tvm", 16, 2, {7, 8, 9}, 30, 1);
+    const std::string out = PathOf("out.tvm");
+
+    // Version 003 appends, takes the default time exposure and the memory store.
+    CRun run = RunTool({"merge", base, newer, "2", out});
+    ASSERT_EQ(run.m_nStatus, CLI_OK) << run.m_strErr;
+    EXPECT_EQ(TimesOf(out), (std::vector<int>{1, 2, 3, 4, 5, 7, 8, 9}));
+    EXPECT_NE(RunTool({"info", out}).m_strOut.find("\"default_time\":30"), std::string::npos);
+    EXPECT_NE(RunTool({"info", out}).m_strOut.find("\"memory\":1"), std::string::npos);
+
+    // Version 001 goes before frame AT.
+    const std::string older = PathOf("older.tvm");
+    WriteFile(older, Version001(16, 2, 5, {60, 61}));
+    run = RunTool({"merge", base, older, "2", out});
+    ASSERT_EQ(run.m_nStatus, CLI_OK) << run.m_strErr;
+    EXPECT_EQ(TimesOf(out), (std::vector<int>{1, 2, 60, 61, 3, 4, 5}));
+
+    const std::string other = SaveAnimation("other.tvm", 20, 2, {1});
+    Bytes cut = ReadFile(newer);
+    cut.resize(cut.size() - 5);
+    WriteFile(PathOf("cut.tvm"), cut);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::string fresh = PathOf("fresh.tvm");
+    for (const Case& c :
+         {Case{{"merge", base, other, "0", fresh}, CLI_FAILED, "it is 20 x 2 pixels"},
+          Case{{"merge", base, PathOf("cut.tvm"), "0", fresh},
+               CLI_FAILED,
+               "Unexpected file format."},
+          Case{{"merge", base, PathOf("none.tvm"), "0", fresh}, CLI_FAILED, "was not found."},
+          Case{{"merge", base, newer, "5", fresh}, CLI_USAGE, "from 0 to 4"},
+          Case{{"merge", base, newer, "-1", fresh}, CLI_USAGE, "from 0 to 4"},
+          Case{{"merge", base, newer, "x", fresh}, CLI_USAGE, "from 0 to 4"},
+          Case{{"merge", base, PathOf("w.gif"), "0", fresh}, CLI_USAGE, "import-gif"},
+          Case{{"merge", base, newer, "0", PathOf("out.gif")}, CLI_USAGE, "must end in .tvm"},
+          Case{{"merge", base, newer, "0"}, CLI_USAGE, "merge takes"}}) {
+        run = RunTool(c.args);
+        EXPECT_EQ(run.m_nStatus, c.status) << c.message;
+        EXPECT_NE(run.m_strErr.find(c.message), std::string::npos) << run.m_strErr;
+        EXPECT_FALSE(std::filesystem::exists(fresh));
+    }
+}
+
+TEST_F(Cli, ImportGifInsertsBeforeFrameAt) {
+    const std::string base = SaveAnimation("base.tvm", 16, 2, {1, 2, 3, 4, 5});
+    const std::string clip = SaveAnimation("clip.tvm", 16, 2, {40, 41});
+    const std::string gif = PathOf("clip.gif");
+    ASSERT_EQ(RunTool({"convert", clip, gif}).m_nStatus, CLI_OK);
+    const std::string out = PathOf("out.tvm");
+
+    CRun run = RunTool({"import-gif", base, gif, "2", out});
+    ASSERT_EQ(run.m_nStatus, CLI_OK) << run.m_strErr;
+    EXPECT_EQ(TimesOf(out), (std::vector<int>{1, 2, 40, 41, 3, 4, 5}));
+    CTavimoroDoc merged;
+    ASSERT_TRUE(merged.OnOpenDocument(out).IsOk());
+    // The GIF's first frame was clip's frame 0, inked at (0, 0).
+    EXPECT_EQ(merged.GetFrameDC(2)->GetPixel(0, 0), CR_BLACK);
+    EXPECT_EQ(merged.GetFrameDC(2)->GetPixel(1, 0), CR_WHITE);
+    EXPECT_EQ(merged.GetFrameDC(3)->GetPixel(1, 0), CR_BLACK);
+
+    Bytes four = ReadFile(gif);
+    four[10] = 0x81;
+    WriteFile(PathOf("four.gif"), four);
+    const std::string wide = SaveAnimation("wide.tvm", 32, 2, {1});
+    ASSERT_EQ(RunTool({"convert", wide, PathOf("wide.gif")}).m_nStatus, CLI_OK);
+    const std::string fresh = PathOf("fresh.tvm");
+    struct Case {
+        std::string gif;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{PathOf("four.gif"), "Cannot load or import the picture.\nTotal number of colors is "
+                                   "greater than 2. Warning !"},
+          Case{PathOf("wide.gif"), "Cannot load or import the picture.\nThe GIF animation is 32 x "
+                                   "2 pixels and this animation 16 x 2."},
+          Case{base, "Cannot load or import the picture."},
+          Case{PathOf("none.gif"), PathOf("none.gif") + " was not found."}}) {
+        run = RunTool({"import-gif", base, c.gif, "0", fresh});
+        EXPECT_EQ(run.m_nStatus, CLI_FAILED);
+        EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + c.message + "\n");
+        EXPECT_FALSE(std::filesystem::exists(fresh));
+    }
+    EXPECT_EQ(RunTool({"import-gif", base, gif, "7", fresh}).m_nStatus, CLI_USAGE);
+}
+
+TEST_F(Cli, HelpDescribesEveryCommandAndMistakesAreUsageErrors) {
+    const CRun help = RunTool({"--help"});
+    EXPECT_EQ(help.m_nStatus, CLI_OK);
+    for (const char* word :
+         {"info FILE", "convert IN OUT", "new WIDTHxHEIGHT OUT.tvm",
+          "merge BASE.tvm OTHER.tvm AT OUT.tvm", "import-gif BASE.tvm IN.gif AT OUT.tvm", "--help"})
+        EXPECT_NE(help.m_strOut.find(word), std::string::npos) << word;
+
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"frobnicate"},
+                                                 {"info"},
+                                                 {"info", "a", "b"},
+                                                 {"convert", "a"},
+                                                 {"new", "160x120"},
+                                                 {"import-gif", "a", "b", "0"}}) {
+        const CRun run = RunTool(args);
+        EXPECT_EQ(run.m_nStatus, CLI_USAGE) << (args.empty() ? "" : args[0]);
+        EXPECT_EQ(run.m_strOut, "");
+        EXPECT_NE(run.m_strErr, "");
+    }
+}
+
+TEST_F(Cli, TheProgramAnswersThroughItsOutputAndExitStatus) {
+    const std::string path = PathOf("anim.tvm");
+    CRun run = Spawn({"new", "40x30", path});
+    EXPECT_EQ(run.m_nStatus, 0) << run.m_strErr;
+    run = Spawn({"info", path});
+    EXPECT_EQ(run.m_nStatus, 0);
+    EXPECT_EQ(run.m_strOut, "{\"width\":40,\"height\":30,\"frames\":1,\"default_time\":10,"
+                            "\"times\":[0],\"memory\":0,\"version\":\"003\"}\n");
+    run = Spawn({"info", PathOf("none.tvm")});
+    EXPECT_EQ(run.m_nStatus, 1);
+    EXPECT_EQ(run.m_strOut, "");
+    EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + PathOf("none.tvm") + " was not found.\n");
+    run = Spawn({"new", "5x5", path});
+    EXPECT_EQ(run.m_nStatus, 2);
+    EXPECT_EQ(Spawn({"--help"}).m_nStatus, 0);
+}
