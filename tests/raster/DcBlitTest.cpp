@@ -150,7 +150,9 @@ TEST(DcBlit, PatternIsAnchoredAtTheDestinationSurfaceOrigin) {
 
 // Every width across byte and 16-bit boundaries at every pair of bit offsets, for the
 // operations the editor uses on frames. The destination starts as random bytes, so every bit
-// outside the span — row padding included — must come back unchanged.
+// outside the span — row padding included — must come back unchanged. The source ends where
+// the span does, so a read past its last row shows under the address sanitiser; the widest
+// spans go through the word loop.
 TEST(DcBlit, MonoSpansAtEveryWidthAndOffset) {
     struct Op {
         DWORD_ROP rop;
@@ -163,7 +165,7 @@ TEST(DcBlit, MonoSpansAtEveryWidthAndOffset) {
         {NOTSRCCOPY, [](bool s, bool) { return !s; }},
     };
     std::mt19937 rng(20240611);
-    for (int width : {1, 7, 8, 9, 15, 16, 17, 33}) {
+    for (int width : {1, 7, 8, 9, 15, 16, 17, 33, 127, 130}) {
         for (int xSrc = 0; xSrc <= 8; ++xSrc) {
             for (int x = 0; x <= 8; ++x) {
                 for (int slack : {0, 5}) {
