@@ -20,3 +20,20 @@ constexpr int ID_NEXT_OVERLAY = 32814;
 constexpr int ID_SELMODE_SCALE = 32826;
 constexpr int ID_SELMODE_DISTORT = 32829;
 constexpr int ID_SEL_TRANSPARENT = 32890;
+
+// Frame commands and the navigator.
+constexpr int ID_FRAME_NEXT = 32773;
+constexpr int ID_FRAME_DELETE = 32774;
+constexpr int ID_FRAME_INSERT = 32775;
+constexpr int ID_FRAME_CLEAR = 32776;
+constexpr int ID_NAV_BACK_TEN = 32830;
+constexpr int ID_NAV_BACK = 32831;
+constexpr int ID_NAV_FORWARD = 32832;
+constexpr int ID_NAV_FORWARD_TEN = 32833;
+constexpr int ID_NAV_FIRST = 32834;
+constexpr int ID_NAV_LAST = 32835;
+
+constexpr int ID_NEXT_TONE_PAGE = 32888;
+constexpr int ID_PREV_TONE_PAGE = 32889;
+constexpr int ID_PREVIEW = 32780;
+constexpr int ID_PREVIEW_SEGMENT = 32821;

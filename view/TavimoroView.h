@@ -13,6 +13,19 @@
 //   view/Undo.cpp                     SaveUndo, ResetUndo, NextUndoSlot, RecordUndoStep,
 //                                     OnEditUndo, OnEditRedo, OnMButtonDown
 //   view/CommandState.cpp             IsCommandEnabled, IsCommandChecked
+//   view/InputRouting.cpp             OnButtonDown, OnButtonUp, OnButtonDblClk, OnMouseMove,
+//                                     OnMouseWheel, EndDrag
+//   view/ViewCommands.cpp             OnCommand, OnToolCommand, OnToneCommand, the tone-page,
+//                                     overlay and preview commands
+//   view/FrameCommands.cpp            OnFramePrevious, OnFrameNext, OnFrameInsert,
+//                                     OnFrameDelete, OnFrameClear, the navigator commands,
+//                                     BeginFrameCommand, ShowActiveFrame
+//   tools/ToolEngine.cpp              OnToolDown, OnToolDrag, OnToolUp, CancelTool, InkColour,
+//                                     InkWidth
+//   tools/FreehandTools.cpp           PenDown, PenDrag, PenUp, FillDown
+//   tools/ShapeTools.cpp              ShapeDown, ShapeDrag, EllipseDrag, PolylineDrag,
+//                                     CommitPolySegment, LineUp, BoxShapeUp,
+//                                     CaptureParallelReference, ConstrainParallel
 //   tools/PensAndBrushes.cpp          MakeToneLogBrush, MakeShapePen, MakeStrokePen,
 //                                     MakeToneBrush, SelectFilledShapeInk, SelectFillInk
 //   tools/ShapeGeometry.cpp           ConstrainSquare
@@ -108,6 +121,74 @@ public:
     bool IsCommandEnabled(int id) const;
     bool IsCommandChecked(int id) const;
 
+    // --- input routing -------------------------------------------------------------------
+    // Mouse messages of the canvas, in client coordinates; button 0 is the left button, any
+    // other the right one. The capture marks a drag in progress.
+    void OnButtonDown(CPoint point, int button);
+    void OnButtonUp(CPoint point, int button);
+    void OnButtonDblClk(CPoint point, int button);
+    // flags: MK_LBUTTON, MK_RBUTTON.
+    void OnMouseMove(CPoint point, unsigned flags);
+    // Always handled: the wheel zooms, it never scrolls.
+    bool OnMouseWheel(int delta);
+    // A drag in progress ends as its release would (a polyline as its closing double-click),
+    // so that commands arriving mid-drag leave nothing half-drawn.
+    void EndDrag();
+
+    // --- commands ------------------------------------------------------------------------
+    // Runs a view command when it is enabled; false for ids the view does not handle.
+    bool OnCommand(int id);
+    void OnToolCommand(int id);
+    void OnToneCommand(int id);
+    void OnNextTonePage();
+    void OnPrevTonePage();
+    void OnPrevOverlay();
+    void OnNextOverlay();
+    void OnPreview();
+    void OnPreviewSegment();
+
+    // --- frame navigation and frame commands ---------------------------------------------
+    void OnFramePrevious();
+    void OnFrameNext();
+    void OnFrameInsert();
+    void OnFrameDelete();
+    void OnFrameClear();
+    void OnNavFirst();
+    void OnNavBackTen();
+    void OnNavBack();
+    void OnNavForward();
+    void OnNavForwardTen();
+    void OnNavLast();
+    // What every frame command does first: no drag left open, a floating selection landed on
+    // the frame it was made on.
+    void BeginFrameCommand();
+    // Duration field, fresh undo history, onion layer and the whole picture for m_nFrame.
+    void ShowActiveFrame();
+
+    // --- tool engine ---------------------------------------------------------------------
+    // point is in client coordinates; button 0 = left ink, else right ink.
+    void OnToolDown(CPoint point, int button);
+    void OnToolDrag(CPoint point, int button);
+    void OnToolUp(CPoint point, int button);
+    void CommitPolySegment();
+    void CancelTool();
+    COLORREF InkColour(int button) const;
+    int InkWidth(int button) const;
+    void PenDown(CPoint p, COLORREF colour, int width);
+    void PenDrag(CPoint p, int button);
+    void PenUp();
+    void FillDown(CPoint p, COLORREF colour);
+    void ShapeDown(CPoint point, COLORREF colour, int width);
+    void ShapeDrag(CPoint p);
+    void EllipseDrag(CPoint p);
+    void PolylineDrag(CPoint point);
+    // Line, parallel line and the polyline's last segment.
+    void LineUp(int button);
+    // Rectangles and ellipses, outlined or filled.
+    void BoxShapeUp();
+    void CaptureParallelReference();
+    void ConstrainParallel();
+
     // --- pens and brushes ----------------------------------------------------------------
     // The caller brackets the Select… operations with SaveDC/RestoreDC, which also puts the
     // surface's colours back.
@@ -181,6 +262,13 @@ public:
     CPoint m_ptStart;
     CPoint m_ptEnd;
     CPen m_penStroke;
+    // The frame surface's saved state while a pen stroke is drawn; 0 = no stroke.
+    int m_nStrokeSaved = 0;
+    // A thin stroke's first pixel stays in plain ink: the first segment drawn from it would
+    // paint it with the tone, so it is set again after that segment.
+    bool m_bStrokeFirstPixel = false;
+    CPoint m_ptStroke;
+    COLORREF m_crStroke = CR_BLACK;
 
     // Floating selection.
     CRect m_rcSel;

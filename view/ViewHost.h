@@ -25,6 +25,13 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// Mouse key flags of a move.
+constexpr unsigned MK_LBUTTON = 0x1;
+constexpr unsigned MK_RBUTTON = 0x2;
+
+// The canvas cursor: a 32 × 32 crosshair with a small centre mark, hot spot (15, 15).
+constexpr int IDC_CANVAS_CROSS = 61229;
+
 class CViewHost {
 public:
     virtual ~CViewHost() = default;
@@ -44,6 +51,8 @@ public:
     virtual bool IsShiftDown() const = 0;
     // The mouse cursor in client coordinates, also when it is outside the window.
     virtual CPoint GetCursorPos() const = 0;
+    // Hide the cursor, make it the given cursor resource over the canvas, show it again.
+    virtual void SetCanvasCursor(int cursorId) = 0;
 
     // --- screen and scrolling ------------------------------------------------------------
     // SM_CXSCREEN × SM_CYSCREEN.
@@ -80,4 +89,6 @@ public:
     virtual void RefreshMemoryPanel() = 0;
     virtual void AttachMemoryPanel() = 0;
     virtual void ShowCursorText(const std::string& text) = 0;
+    // The playback preview of frames first..last (0-based) at the zoom, run modally.
+    virtual void RunPlayDlg(int zoom, int first, int last) = 0;
 };

@@ -81,6 +81,9 @@ public:
     bool HasCapture() const override { return m_bCapture; }
     bool IsShiftDown() const override { return m_bShift; }
     CPoint GetCursorPos() const override { return m_ptCursor; }
+    void SetCanvasCursor(int cursorId) override {
+        Log("SetCanvasCursor(" + std::to_string(cursorId) + ")");
+    }
 
     CSize GetScreenSize() const override { return m_screenSize; }
     void SetScrollSizes(CSize total, CSize page, CSize /*line*/) override {
@@ -140,6 +143,10 @@ public:
     void RefreshMemoryPanel() override { Log("RefreshMemoryPanel"); }
     void AttachMemoryPanel() override { Log("AttachMemoryPanel"); }
     void ShowCursorText(const std::string& text) override { m_strCursorText = text; }
+    void RunPlayDlg(int zoom, int first, int last) override {
+        Log("RunPlayDlg(" + std::to_string(zoom) + "," + std::to_string(first) + "," +
+            std::to_string(last) + ")");
+    }
 
     // The recorded calls that start with prefix, in order.
     std::vector<std::string> CallsStartingWith(const std::string& prefix) const {

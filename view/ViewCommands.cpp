@@ -1,0 +1,129 @@
+// The view's small commands and the dispatch of every command it handles: OnCommand,
+// OnToolCommand, OnToneCommand, OnNextTonePage, OnPrevTonePage, OnPrevOverlay,
+// OnNextOverlay, OnPreview and OnPreviewSegment.
+#include "CommandIds.h"
+#include "TavimoroView.h"
+
+#include <algorithm>
+
+bool CTavimoroView::OnCommand(int id) {
+    if (id >= ID_TOOL_SELECTION && id <= ID_TOOL_PARALLEL_LINES) {
+        OnToolCommand(id);
+        return true;
+    }
+    if (id >= ID_TONE_FIRST && id <= ID_TONE_LAST) {
+        OnToneCommand(id);
+        return true;
+    }
+    void (CTavimoroView::*handler)() = nullptr;
+    switch (id) {
+    case ID_FRAME_PREVIOUS:
+        handler = &CTavimoroView::OnFramePrevious;
+        break;
+    case ID_FRAME_NEXT:
+        handler = &CTavimoroView::OnFrameNext;
+        break;
+    case ID_FRAME_DELETE:
+        handler = &CTavimoroView::OnFrameDelete;
+        break;
+    case ID_FRAME_INSERT:
+        handler = &CTavimoroView::OnFrameInsert;
+        break;
+    case ID_FRAME_CLEAR:
+        handler = &CTavimoroView::OnFrameClear;
+        break;
+    case ID_NAV_FIRST:
+        handler = &CTavimoroView::OnNavFirst;
+        break;
+    case ID_NAV_BACK_TEN:
+        handler = &CTavimoroView::OnNavBackTen;
+        break;
+    case ID_NAV_BACK:
+        handler = &CTavimoroView::OnNavBack;
+        break;
+    case ID_NAV_FORWARD:
+        handler = &CTavimoroView::OnNavForward;
+        break;
+    case ID_NAV_FORWARD_TEN:
+        handler = &CTavimoroView::OnNavForwardTen;
+        break;
+    case ID_NAV_LAST:
+        handler = &CTavimoroView::OnNavLast;
+        break;
+    case ID_EDIT_UNDO:
+        handler = &CTavimoroView::OnEditUndo;
+        break;
+    case ID_EDIT_REDO:
+        handler = &CTavimoroView::OnEditRedo;
+        break;
+    case ID_NEXT_TONE_PAGE:
+        handler = &CTavimoroView::OnNextTonePage;
+        break;
+    case ID_PREV_TONE_PAGE:
+        handler = &CTavimoroView::OnPrevTonePage;
+        break;
+    case ID_PREV_OVERLAY:
+        handler = &CTavimoroView::OnPrevOverlay;
+        break;
+    case ID_NEXT_OVERLAY:
+        handler = &CTavimoroView::OnNextOverlay;
+        break;
+    case ID_PREVIEW:
+        handler = &CTavimoroView::OnPreview;
+        break;
+    case ID_PREVIEW_SEGMENT:
+        handler = &CTavimoroView::OnPreviewSegment;
+        break;
+    default:
+        return false;
+    }
+    // Menus, buttons and keys alike ignore a command its update handler disabled.
+    if (IsCommandEnabled(id))
+        (this->*handler)();
+    return true;
+}
+
+void CTavimoroView::OnToolCommand(int id) {
+    // A polyline still holding the capture (the tool changed from the keyboard) ends as its
+    // closing double-click would; any other drag as its release would.
+    EndDrag();
+    if (m_nTool == TOOL_FLOATING)
+        CommitSelection();
+    m_nTool = id - ID_TOOL_SELECTION;
+    // Also when already chosen: the next line drawn sets a new reference direction.
+    if (id == ID_TOOL_PARALLEL_LINES)
+        m_bParallelSet = false;
+}
+
+void CTavimoroView::OnToneCommand(int id) {
+    m_nTone = id - ID_TONE_FIRST;
+}
+
+void CTavimoroView::OnNextTonePage() {
+    m_host.ChangeTonePage(true);
+}
+
+void CTavimoroView::OnPrevTonePage() {
+    m_host.ChangeTonePage(false);
+}
+
+void CTavimoroView::OnPrevOverlay() {
+    m_bPrevOverlay = !m_bPrevOverlay;
+    RefreshOverlays();
+}
+
+void CTavimoroView::OnNextOverlay() {
+    m_bNextOverlay = !m_bNextOverlay;
+    RefreshOverlays();
+}
+
+void CTavimoroView::OnPreview() {
+    m_host.RunPlayDlg(m_nZoom, 0, m_doc.GetFrameCount() - 1);
+}
+
+// The segment fields are 1-based; the preview never gets an index past the frame list.
+void CTavimoroView::OnPreviewSegment() {
+    const int last = m_doc.GetFrameCount() - 1;
+    m_host.RunPlayDlg(m_nZoom, std::clamp(m_host.GetSegmentStart() - 1, 0, last),
+                      std::clamp(m_host.GetSegmentEnd() - 1, 0, last));
+}
