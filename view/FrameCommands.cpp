@@ -106,7 +106,7 @@ void CTavimoroView::OnNavForwardTen() {
     BeginFrameCommand();
     const int n = m_doc.GetFrameCount();
     m_nFrame += 10;
-    while (m_nFrame >= n)
+    while (n > 0 && m_nFrame >= n)
         m_nFrame -= n;
     ShowActiveFrame();
 }
@@ -123,7 +123,7 @@ void CTavimoroView::OnNavBackTen() {
     BeginFrameCommand();
     const int n = m_doc.GetFrameCount();
     m_nFrame -= 10;
-    while (m_nFrame < 0)
+    while (n > 0 && m_nFrame < 0)
         m_nFrame += n;
     ShowActiveFrame();
 }

@@ -66,6 +66,10 @@ void CTavimoroView::OnInitialUpdate() {
     m_bNextOverlay = true;
     m_bPolyActive = false;
     m_nPreviewWidth = -1;
+    // A stroke's saved state belonged to the previous document's frame.
+    m_nStrokeSaved = 0;
+    m_bStrokeFirstPixel = false;
+    m_penStroke.DeleteObject();
     m_dSlope = 0.0;
     m_dIntercept = 0.0;
     m_bParallelSet = false;
