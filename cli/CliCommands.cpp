@@ -65,28 +65,6 @@ std::string GetLowerExtension(const std::string& path) {
     return extension;
 }
 
-std::string WithPath(const char* format, const std::string& path) {
-    std::string text = format;
-    const auto at = text.find("%1");
-    if (at != std::string::npos)
-        text.replace(at, 2, path);
-    return text;
-}
-
-std::string DescribeReadError(const std::system_error& e, const std::string& path) {
-    switch (e.code().value()) {
-    case ENOENT:
-    case ENOTDIR:
-        return WithPath("%1 was not found.", path);
-    case EACCES:
-    case EPERM:
-        return WithPath("Access to %1 was denied.", path);
-    default:
-        return WithPath("An unexpected error occurred while reading %1.", path) + "\n" +
-               e.code().message();
-    }
-}
-
 bool Open(CTavimoroDoc& doc, const std::string& path, std::ostream& err) {
     const CFileResult result = doc.OnOpenDocument(path);
     if (!result.IsOk())

@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 // An index that names no frame or memory entry.
 class CInvalidArgException : public std::invalid_argument {
@@ -23,3 +24,6 @@ private:
 };
 
 constexpr const char* MSG_UNEXPECTED_FORMAT = "Unexpected file format.";
+
+// What the user is told when a file cannot be read: "%1 was not found." and the like.
+std::string DescribeReadError(const std::system_error& error, const std::string& path);

@@ -22,7 +22,9 @@ CFileResult Failure(int error, std::string text) {
     return result;
 }
 
-std::string ReadErrorText(const std::system_error& e, const std::string& path) {
+} // namespace
+
+std::string DescribeReadError(const std::system_error& e, const std::string& path) {
     switch (e.code().value()) {
     case ENOENT:
     case ENOTDIR:
@@ -36,8 +38,6 @@ std::string ReadErrorText(const std::system_error& e, const std::string& path) {
     }
 }
 
-} // namespace
-
 CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path) {
     CTavimoroDoc staging;
     staging.SetAnimSize(m_nWidth, m_nHeight);
@@ -46,7 +46,7 @@ CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path) {
         CArchive ar(file, path);
         staging.Serialize(ar);
     } catch (const std::system_error& e) {
-        return Failure(e.code().value(), ReadErrorText(e, path));
+        return Failure(e.code().value(), DescribeReadError(e, path));
     } catch (const CArchiveException& e) {
         // The bad-format message, or the GIF reader's own refusal.
         return Failure(EINVAL, e.what());
