@@ -304,7 +304,7 @@ constexpr uint64_t LanesFrom(int from) {
 // bytes base + k and base + k + 1 shifted left by `shift` (only base + k when shift is 0).
 struct CMonoSpan {
     int count = 0; // destination bytes touched
-    uint64_t headMask = 0, finalMask = 0;
+    uint64_t headMask = 0, finalMask = 0, restMask = 0;
     uint8_t head = 0, tail = 0;
     int shift = 0;
     int base = 0; // −1 when the span starts less than a byte into the source row
@@ -328,20 +328,31 @@ CMonoSpan PlanMonoSpan(int srcBit, int srcSize, int dstBit, int width) {
     // Aligned spans read only bytes they cover; shifted ones read one byte further on.
     g.edgesInRow = g.base >= 0 && g.base + g.count + (g.shift ? 1 : 0) <= srcSize;
     g.headMask = ~Lane(0, static_cast<uint8_t>(~g.head));
-    // The loop below stops at the first k >= count - 8 with k ≡ 0 (mod 8); the final word
-    // starts at count - 8 and leaves out the bytes before k.
+    // Where the edges may not be read whole, the middle loop stops at the first k >= count - 8
+    // with k ≡ 0 (mod 8); the final word starts at count - 8 and leaves out the bytes before k.
     if (g.count >= 16) {
         const int k = 8 + ((g.count - 9) / 8) * 8;
         g.finalMask = LanesFrom(k - (g.count - 8)) & ~Lane(7, static_cast<uint8_t>(~g.tail));
     }
+    // After a loop over all count / 8 whole words, the last word leaves out what it did.
+    if (g.count % 8)
+        g.restMask = LanesFrom(8 - g.count % 8);
     return g;
 }
 
 // The middle of a span in a loop of its own, with nothing else live, so that it stays in
 // registers and vectorises; s and d point at the first word's source and destination bytes.
+// On x86-64 it also gets an AVX2 build, picked when the program loads: twice the width pays
+// off on the shifted loop, which does the most work per byte.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) // clang: no templates
+#define WIDE_LOOP __attribute__((target_clones("avx2", "default")))
+#else
+#define WIDE_LOOP
+#endif
+
 template <bool Shifted, class Op>
-void RunMonoWords(const uint8_t* __restrict s, uint8_t* __restrict d, int words, int shift,
-                  uint64_t keepHigh, uint64_t keepLow, uint64_t pat, Op op) {
+WIDE_LOOP void RunMonoWords(const uint8_t* __restrict s, uint8_t* __restrict d, int words,
+                            int shift, uint64_t keepHigh, uint64_t keepLow, uint64_t pat, Op op) {
     for (int w = 0; w < words; ++w) {
         uint64_t sv, dv;
         std::memcpy(&sv, s + 8 * w, 8);
@@ -414,11 +425,22 @@ void BlitMonoSpan(const CMonoSpan& g, const uint8_t* srcRow, uint8_t* __restrict
         dv = (dv & ~mask) | (r & mask);
         std::memcpy(d + k, &dv, 8);
     };
+    if (g.edgesInRow) {
+        // One loop over every whole word, then the edge bytes' outside bits put back: cheaper
+        // per row than masking the first word on its way through.
+        const uint8_t first = d[0];
+        const uint8_t last = d[count - 1];
+        RunMonoWords<Shifted>(srcRow + base, d, count / 8, shift, g.keepHigh, g.keepLow, pat64, op);
+        if (count % 8)
+            maskedWord(count - 8, g.restMask, word(count - 8));
+        d[0] = static_cast<uint8_t>((first & ~g.head) | (d[0] & g.head));
+        d[count - 1] = static_cast<uint8_t>((last & ~g.tail) | (d[count - 1] & g.tail));
+        return;
+    }
     maskedWord(0, g.headMask, edgeWord(0));
     // Middle words: every pixel is used, so every byte they read lies inside the source row.
-    const int words = (count - 9) / 8;
-    RunMonoWords<Shifted>(srcRow + (base + 8), d + 8, words, shift, g.keepHigh, g.keepLow, pat64,
-                          op);
+    RunMonoWords<Shifted>(srcRow + (base + 8), d + 8, (count - 9) / 8, shift, g.keepHigh, g.keepLow,
+                          pat64, op);
     maskedWord(count - 8, g.finalMask, edgeWord(count - 8));
 }
 
