@@ -41,8 +41,8 @@ CTvmHeader ReadTvmHeader(CArchive& ar) {
 
 CTvmRecordReader::CTvmRecordReader(CArchive& ar, int version, int width, int height)
     : m_ar(ar), m_nVersion(version), m_nWidth(width), m_nHeight(height) {
-    // A size no bitmap can take is not an animation we wrote.
-    if (width < 1 || height < 1 || width > CBitmap::MAX_SIDE || height > CBitmap::MAX_SIDE)
+    // The editor never makes an animation outside 1..1024 on a side.
+    if (width < 1 || height < 1 || width > TVM_MAX_SIDE || height > TVM_MAX_SIDE)
         ThrowBadFormat();
     m_frame.assign(FrameByteSize(width, height), 0);
     if (version == 0 || version == 2) {

@@ -14,6 +14,7 @@
 class CLzwDecoder;
 
 constexpr const char* TVM_MAGIC[4] = {"TAVIMORO000", "TAVIMORO001", "TAVIMORO002", "TAVIMORO003"};
+constexpr int TVM_MAX_SIDE = 1024;
 // Bytes at the head of every version-002 frame record that carry nothing we use.
 constexpr std::size_t TVM_V2_RECORD_PAD = 28;
 

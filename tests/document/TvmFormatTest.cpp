@@ -123,6 +123,8 @@ TEST(TvmFormat, MalformedFilesAreRefusedWithTheFormatMessage) {
         b.Header(3, 1, 16, 4, 10).Word(0).Dword(0xFFFFFFFF);
         cases.push_back({"record claiming 4 GB", b.bytes});
     }
+    cases.push_back(
+        {"width past 1024", CTvmFileBuilder().Header(3, 1, 1025, 1, 10).RawFrame(0, {}).bytes});
     cases.push_back({"zero width", CTvmFileBuilder().Header(3, 1, 0, 4, 10).RawFrame(0, {}).bytes});
     cases.push_back(
         {"memory record too large",
@@ -154,6 +156,16 @@ TEST(TvmFormat, MalformedFilesAreRefusedWithTheFormatMessage) {
             EXPECT_STREQ(e.what(), "Unexpected file format.") << c.what;
         }
     }
+}
+
+TEST(TvmFormat, AHeaderClaimingMoreThanTheFileHoldsFailsFast) {
+    // 65535 frames of 1024 × 1024 promised by a file of a hundred bytes.
+    CTvmFileBuilder file;
+    file.Header(3, 65535, 1024, 1024, 10).Word(0).Dword(131072);
+    file.Bytes(std::vector<std::uint8_t>(70, 0xFF));
+    CTavimoroDoc doc;
+    EXPECT_THROW(Load(doc, file.bytes), CArchiveException);
+    EXPECT_EQ(doc.GetFrameCount(), 0);
 }
 
 TEST(TvmFormat, AShorterRecordKeepsThePreviousRecordsTail) {
