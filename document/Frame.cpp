@@ -1,13 +1,15 @@
 #include "Frame.h"
 
-#include "PixelHelpers.h"
-
-#include <vector>
+#include <cstring>
 
 CFrame::CFrame(int width, int height) {
-    // The white buffer is the frame-block size, which always covers the bitmap's bytes.
-    const std::vector<std::uint8_t> white(FrameByteSize(width, height), 0xFF);
-    m_bitmap.CreateBitmap(width, height, 1, 1, white.data());
+    if (m_bitmap.CreateBitmap(width, height, 1, 1, nullptr))
+        std::memset(m_bitmap.GetBits(), 0xFF, m_bitmap.GetByteSize());
+    m_dc.SelectObject(&m_bitmap);
+}
+
+CFrame::CFrame(int width, int height, const std::uint8_t* bits) {
+    m_bitmap.CreateBitmap(width, height, 1, 1, bits);
     m_dc.SelectObject(&m_bitmap);
 }
 

@@ -9,6 +9,9 @@ class CFrame {
 public:
     // A white frame of the given size with time exposure 0.
     CFrame(int width, int height);
+    // A frame whose picture is taken from bits in the frame layout (at least the bitmap's
+    // bytes), time exposure 0.
+    CFrame(int width, int height, const std::uint8_t* bits);
     virtual ~CFrame();
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;

@@ -79,9 +79,8 @@ std::unique_ptr<CFrame> CTvmRecordReader::ReadFrame() {
         m_ar.Skip(TVM_V2_RECORD_PAD);
     const int time = m_ar.ReadWord();
     ReadBlock(m_ar.ReadDword());
-    auto frame = std::make_unique<CFrame>(m_nWidth, m_nHeight);
+    auto frame = std::make_unique<CFrame>(m_nWidth, m_nHeight, m_frame.data());
     frame->m_timeExposure = time;
-    frame->m_bitmap.SetBitmapBits(m_frame.size(), m_frame.data());
     return frame;
 }
 
