@@ -21,6 +21,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -353,6 +354,10 @@ CMonoSpan PlanMonoSpan(int srcBit, int srcSize, int dstBit, int width) {
 template <bool Shifted, class Op>
 WIDE_LOOP void RunMonoWords(const uint8_t* __restrict s, uint8_t* __restrict d, int words,
                             int shift, uint64_t keepHigh, uint64_t keepLow, uint64_t pat, Op op) {
+    if constexpr (!Shifted && std::is_same_v<Op, COpCopy>) {
+        std::memcpy(d, s, static_cast<std::size_t>(words) * 8);
+        return;
+    }
     for (int w = 0; w < words; ++w) {
         uint64_t sv, dv;
         std::memcpy(&sv, s + 8 * w, 8);
@@ -505,6 +510,15 @@ void BlitMonoRect(const CBlitJob& job, const CCopyRect& r, Op op) {
     const CBitmap& src = *job.pSrc;
     CBitmap& dst = *job.pDst;
     const bool usesPattern = (job.table >> 4) != (job.table & 0xF);
+    if (r.dx == 0 && r.sx == 0 && r.w == dst.GetWidth() && r.w == src.GetWidth() && r.w % 16 == 0 &&
+        !usesPattern) {
+        // Whole unpadded rows of two surfaces of one width, as between frames: one long span.
+        const int size = src.GetStride() * r.h;
+        BlitMonoRows(
+            0, size, 0, r.w * r.h, 1, [&](int) { return src.GetRow(r.sy); },
+            [&](int) { return dst.GetRow(r.dy); }, [](int) { return uint8_t{0}; }, op);
+        return;
+    }
     BlitMonoRows(
         r.sx, src.GetStride(), r.dx, r.w, r.h, [&](int i) { return src.GetRow(r.sy + i); },
         [&](int i) { return dst.GetRow(r.dy + i); },

@@ -1,6 +1,6 @@
 // Whole-frame block transfers at 1024 × 1024, each beside a memcpy of the bytes it touches:
-// 1-bit copies and masks (aligned and with a shifted source), a 1-bit frame onto a colour
-// surface, and a 4× zoomed presentation of a colour region.
+// 1-bit copies and masks (frame to frame, row by row, and with a shifted source), a 1-bit
+// frame onto a colour surface, and a 4× zoomed presentation of a colour region.
 #include "DC.h"
 
 #include <benchmark/benchmark.h>
@@ -27,8 +27,10 @@ CBitmap NoisyMono(int width, int height) {
     return bmp;
 }
 
-void MonoBlit(benchmark::State& state, DWORD_ROP rop, int xSrc) {
-    CBitmap src = NoisyMono(SIDE + 8, SIDE);
+// Source columns past SIDE make the transfer go row by row, as for a region of a wider
+// picture; without them it is frame to frame.
+void MonoBlit(benchmark::State& state, DWORD_ROP rop, int srcWidth, int xSrc) {
+    CBitmap src = NoisyMono(srcWidth, SIDE);
     CBitmap dst = NoisyMono(SIDE, SIDE);
     CDC srcDc, dc;
     srcDc.SelectObject(&src);
@@ -55,22 +57,32 @@ void MemcpyPeer(benchmark::State& state, int64_t size) {
 } // namespace
 
 static void BM_BlitMonoCopy1024(benchmark::State& state) {
-    MonoBlit(state, SRCCOPY, 0);
+    MonoBlit(state, SRCCOPY, SIDE, 0);
 }
 BENCHMARK(BM_BlitMonoCopy1024);
 
 static void BM_BlitMonoAnd1024(benchmark::State& state) {
-    MonoBlit(state, SRCAND, 0);
+    MonoBlit(state, SRCAND, SIDE, 0);
 }
 BENCHMARK(BM_BlitMonoAnd1024);
 
+static void BM_BlitMonoCopy1024Rows(benchmark::State& state) {
+    MonoBlit(state, SRCCOPY, SIDE + 8, 0);
+}
+BENCHMARK(BM_BlitMonoCopy1024Rows);
+
+static void BM_BlitMonoAnd1024Rows(benchmark::State& state) {
+    MonoBlit(state, SRCAND, SIDE + 8, 0);
+}
+BENCHMARK(BM_BlitMonoAnd1024Rows);
+
 static void BM_BlitMonoCopy1024Shifted(benchmark::State& state) {
-    MonoBlit(state, SRCCOPY, 3);
+    MonoBlit(state, SRCCOPY, SIDE + 8, 3);
 }
 BENCHMARK(BM_BlitMonoCopy1024Shifted);
 
 static void BM_BlitMonoAnd1024Shifted(benchmark::State& state) {
-    MonoBlit(state, SRCAND, 3);
+    MonoBlit(state, SRCAND, SIDE + 8, 3);
 }
 BENCHMARK(BM_BlitMonoAnd1024Shifted);
 
