@@ -11,5 +11,6 @@ cmake --build "$build"
 if [ -x "$build/app/tavimoro" ]; then
     exec "$build/app/tavimoro" "$@"
 fi
-echo "The editor is not built yet: so far the project has its raster layer only."
-echo "Run ./scripts/test.sh for the tests and ./scripts/bench.sh for the benchmarks."
+echo "The editor window is not built yet. What works today is the headless file tool:"
+echo
+exec "$build/cli/tavimoro-cli" --help
