@@ -63,7 +63,9 @@ public:
     const std::uint8_t* GetRow(int y) const {
         return GetBits() + static_cast<std::size_t>(y) * m_nStride;
     }
-    std::uint32_t* GetPixelRow(int y) { return m_words.data() + static_cast<std::size_t>(y) * m_nWidth; }
+    std::uint32_t* GetPixelRow(int y) {
+        return m_words.data() + static_cast<std::size_t>(y) * m_nWidth;
+    }
     const std::uint32_t* GetPixelRow(int y) const {
         return m_words.data() + static_cast<std::size_t>(y) * m_nWidth;
     }

@@ -13,9 +13,13 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap) {
     return old;
 }
 
-CPen CDC::SelectObject(const CPen& pen) { return std::exchange(m_state.pen, pen); }
+CPen CDC::SelectObject(const CPen& pen) {
+    return std::exchange(m_state.pen, pen);
+}
 
-CBrush CDC::SelectObject(const CBrush& brush) { return std::exchange(m_state.brush, brush); }
+CBrush CDC::SelectObject(const CBrush& brush) {
+    return std::exchange(m_state.brush, brush);
+}
 
 void CDC::SelectStockObject(int object) {
     if (object == WHITE_PEN || object == BLACK_PEN || object == NULL_PEN)
@@ -28,7 +32,9 @@ COLORREF CDC::SetTextColor(COLORREF color) {
     return std::exchange(m_state.crText, color & 0x00FFFFFF);
 }
 
-COLORREF CDC::SetBkColor(COLORREF color) { return std::exchange(m_state.crBk, color & 0x00FFFFFF); }
+COLORREF CDC::SetBkColor(COLORREF color) {
+    return std::exchange(m_state.crBk, color & 0x00FFFFFF);
+}
 
 int CDC::SetROP2(int mode) {
     if (mode < R2_BLACK || mode > R2_WHITE)
@@ -42,7 +48,9 @@ int CDC::SetStretchBltMode(int mode) {
     return std::exchange(m_state.nStretchMode, mode);
 }
 
-CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_state.ptCurrent, CPoint(x, y)); }
+CPoint CDC::MoveTo(int x, int y) {
+    return std::exchange(m_state.ptCurrent, CPoint(x, y));
+}
 
 int CDC::SaveDC() {
     m_saved.push_back(m_state);
@@ -200,4 +208,6 @@ void CDC::FillRect(const CRect& rc, const CBrush& brush) {
     m_state.nRop2 = saved;
 }
 
-void CDC::FillSolidRect(const CRect& rc, COLORREF color) { FillRect(rc, CBrush::Solid(color)); }
+void CDC::FillSolidRect(const CRect& rc, COLORREF color) {
+    FillRect(rc, CBrush::Solid(color));
+}

@@ -11,9 +11,15 @@ using COLORREF = std::uint32_t;
 constexpr COLORREF RGB(int r, int g, int b) {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int GetRValue(COLORREF c) {
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GetGValue(COLORREF c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(COLORREF c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
 constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 constexpr COLORREF CR_BLACK = RGB(0, 0, 0);
@@ -121,7 +127,9 @@ constexpr DWORD_ROP DSTINVERT = 0x00550009;
 constexpr DWORD_ROP BLACKNESS = 0x00000042;
 constexpr DWORD_ROP WHITENESS = 0x00FF0062;
 
-constexpr unsigned RopTable(DWORD_ROP rop) { return (rop >> 16) & 0xFF; }
+constexpr unsigned RopTable(DWORD_ROP rop) {
+    return (rop >> 16) & 0xFF;
+}
 
 // Applies a ternary raster operation bitwise to whole words of pattern, source and destination.
 template <class Word>

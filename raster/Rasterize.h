@@ -15,11 +15,10 @@
 class CSpanSink {
 public:
     template <class F>
-        requires(!std::same_as<std::remove_cvref_t<F>, CSpanSink>)
-    CSpanSink(F& f) // NOLINT: a sink is made from any callable at the call site
-        : m_pObj(&f), m_pfnCall([](void* obj, int x1, int y, int x2) {
-              (*static_cast<F*>(obj))(x1, y, x2);
-          }) {}
+    requires(!std::same_as<std::remove_cvref_t<F>, CSpanSink>)
+        CSpanSink(F& f) // NOLINT: a sink is made from any callable at the call site
+        : m_pObj(&f),
+          m_pfnCall([](void* obj, int x1, int y, int x2) { (*static_cast<F*>(obj))(x1, y, x2); }) {}
     void operator()(int x1, int y, int x2) const { m_pfnCall(m_pObj, x1, y, x2); }
 
 private:

@@ -81,9 +81,9 @@ TEST(GifReader, AcceptsOnlyTwoColourScreens) {
     }
 
     // giflib writes a two-colour screen with colour resolution 8: packed byte 0xF0.
-    CPeerGifSpec spec{8, 2, 2, 8, false, "", false, {}};
-    spec.m_images.push_back({PatternIndices(8, 2, 0)});
-    const Bytes file = EncodeWithGiflib(spec);
+    CPeerGifLayout layout{8, 2, 2, 8, false, "", false, {}};
+    layout.m_images.push_back({PatternIndices(8, 2, 0)});
+    const Bytes file = EncodeWithGiflib(layout);
     ASSERT_FALSE(file.empty());
     ASSERT_EQ(file[SCREEN_PACKED], 0xF0);
     EXPECT_EQ(ReadWithOurReader(file).m_nStatus, GIF_READ_END);
@@ -92,7 +92,7 @@ TEST(GifReader, AcceptsOnlyTwoColourScreens) {
 TEST(GifReader, ReadsFilesShapedLikeOtherProgramsWriteThem) {
     struct Case {
         const char* name;
-        CPeerGifSpec spec;
+        CPeerGifLayout layout;
         std::vector<int> delays; // what our reader must give each image
     };
     auto images = [](int width, int height, std::vector<int> delays, bool interlaced,
@@ -130,15 +130,15 @@ TEST(GifReader, ReadsFilesShapedLikeOtherProgramsWriteThem) {
          {1, 2}},
     };
     for (const Case& c : cases) {
-        const Bytes file = EncodeWithGiflib(c.spec);
+        const Bytes file = EncodeWithGiflib(c.layout);
         ASSERT_FALSE(file.empty()) << c.name;
         const COurRead read = ReadWithOurReader(file);
         EXPECT_EQ(read.m_nStatus, GIF_READ_END) << c.name;
-        ASSERT_EQ(read.m_frames.size(), c.spec.m_images.size()) << c.name;
+        ASSERT_EQ(read.m_frames.size(), c.layout.m_images.size()) << c.name;
         for (std::size_t i = 0; i < read.m_frames.size(); ++i) {
             EXPECT_EQ(read.m_frames[i].m_nDelay, c.delays[i]) << c.name << " image " << i;
-            EXPECT_EQ(ToIndices(read.m_frames[i].m_bits, c.spec.m_nWidth, c.spec.m_nHeight),
-                      c.spec.m_images[i].m_indices)
+            EXPECT_EQ(ToIndices(read.m_frames[i].m_bits, c.layout.m_nWidth, c.layout.m_nHeight),
+                      c.layout.m_images[i].m_indices)
                 << c.name << " image " << i;
         }
     }
@@ -249,11 +249,11 @@ TEST(GifReader, RefusesDamagedOrUnfittingFiles) {
     }
     {
         // Index 2 in an image whose local table has four colours.
-        CPeerGifSpec spec{8, 2, 2, 8, false, "", false, {}};
+        CPeerGifLayout layout{8, 2, 2, 8, false, "", false, {}};
         Bytes indices = PatternIndices(8, 2, 0);
         indices[9] = 2;
-        spec.m_images.push_back({indices, 5, false, 4});
-        cases.push_back({"index 2 from giflib", EncodeWithGiflib(spec), GIF_READ_BAD_PIXEL});
+        layout.m_images.push_back({indices, 5, false, 4});
+        cases.push_back({"index 2 from giflib", EncodeWithGiflib(layout), GIF_READ_BAD_PIXEL});
     }
 
     for (const Case& c : cases) {

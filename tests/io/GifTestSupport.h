@@ -258,7 +258,7 @@ struct CPeerImageSpec {
     int m_nLeft = 0, m_nTop = 0, m_nWidth = -1, m_nHeight = -1; // -1: the screen's
 };
 
-struct CPeerGifSpec {
+struct CPeerGifLayout {
     int m_nWidth = 0, m_nHeight = 0;
     int m_nGlobalColours = 2; // 0: no global table
     int m_nColourResolution = 8;
@@ -275,27 +275,28 @@ inline ColorMapObject* MakeColourMap(int count, bool whiteFirst) {
     return GifMakeMapObject(count, colours.data());
 }
 
-inline Bytes EncodeWithGiflib(const CPeerGifSpec& spec) {
+inline Bytes EncodeWithGiflib(const CPeerGifLayout& layout) {
     Bytes file;
     int error = 0;
     GifFileType* gif = EGifOpen(&file, WriteToMemory, &error);
     if (!gif)
         return {};
     EGifSetGifVersion(gif, true);
-    ColorMapObject* global =
-        spec.m_nGlobalColours ? MakeColourMap(spec.m_nGlobalColours, spec.m_bWhiteFirst) : nullptr;
-    bool ok = EGifPutScreenDesc(gif, spec.m_nWidth, spec.m_nHeight, spec.m_nColourResolution, 0,
-                                global) == GIF_OK;
-    if (ok && !spec.m_strLeadingComment.empty())
-        ok = EGifPutComment(gif, spec.m_strLeadingComment.c_str()) == GIF_OK;
-    if (ok && spec.m_bLoopBlock) {
+    ColorMapObject* global = layout.m_nGlobalColours
+                                 ? MakeColourMap(layout.m_nGlobalColours, layout.m_bWhiteFirst)
+                                 : nullptr;
+    bool ok = EGifPutScreenDesc(gif, layout.m_nWidth, layout.m_nHeight, layout.m_nColourResolution,
+                                0, global) == GIF_OK;
+    if (ok && !layout.m_strLeadingComment.empty())
+        ok = EGifPutComment(gif, layout.m_strLeadingComment.c_str()) == GIF_OK;
+    if (ok && layout.m_bLoopBlock) {
         static unsigned char loop[3] = {1, 0, 0};
         ok = EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
              EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_OK &&
              EGifPutExtensionBlock(gif, 3, loop) == GIF_OK &&
              EGifPutExtensionTrailer(gif) == GIF_OK;
     }
-    for (const CPeerImageSpec& image : spec.m_images) {
+    for (const CPeerImageSpec& image : layout.m_images) {
         if (!ok)
             break;
         if (image.m_nDelay >= 0) {
@@ -305,10 +306,10 @@ inline Bytes EncodeWithGiflib(const CPeerGifSpec& spec) {
             EGifGCBToExtension(&gcb, extension);
             ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
         }
-        const int width = image.m_nWidth < 0 ? spec.m_nWidth : image.m_nWidth;
-        const int height = image.m_nHeight < 0 ? spec.m_nHeight : image.m_nHeight;
+        const int width = image.m_nWidth < 0 ? layout.m_nWidth : image.m_nWidth;
+        const int height = image.m_nHeight < 0 ? layout.m_nHeight : image.m_nHeight;
         ColorMapObject* local = image.m_nLocalColours
-                                    ? MakeColourMap(image.m_nLocalColours, spec.m_bWhiteFirst)
+                                    ? MakeColourMap(image.m_nLocalColours, layout.m_bWhiteFirst)
                                     : nullptr;
         ok = ok && EGifPutImageDesc(gif, image.m_nLeft, image.m_nTop, width, height,
                                     image.m_bInterlaced, local) == GIF_OK;

@@ -10,8 +10,16 @@ TEST(Bitmap, MonoRowsAreSixteenBitAligned) {
         int width;
         int stride;
     };
-    for (Case c : {Case{1, 2}, {7, 2}, {8, 2}, {9, 2}, {15, 2}, {16, 2}, {17, 4}, {33, 6},
-                   {161, 22}, {1024, 128}}) {
+    for (Case c : {Case{1, 2},
+                   {7, 2},
+                   {8, 2},
+                   {9, 2},
+                   {15, 2},
+                   {16, 2},
+                   {17, 4},
+                   {33, 6},
+                   {161, 22},
+                   {1024, 128}}) {
         CBitmap bmp;
         ASSERT_TRUE(bmp.CreateBitmap(c.width, 3, 1, 1, nullptr));
         EXPECT_EQ(bmp.GetStride(), c.stride) << "width " << c.width;

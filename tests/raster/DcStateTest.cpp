@@ -158,7 +158,9 @@ TEST(DcAreas, PatBltOperations) {
         DWORD_ROP rop;
         const char* expected;
     };
-    for (Case c : {Case{BLACKNESS, "#.######."}, {WHITENESS, "#......#."}, {DSTINVERT, "#.#..###."},
+    for (Case c : {Case{BLACKNESS, "#.######."},
+                   {WHITENESS, "#......#."},
+                   {DSTINVERT, "#.#..###."},
                    {PATCOPY, "#.######."}}) {
         CBitmap bmp = MonoFromGrid({"#..##..#."});
         CDC dc;

@@ -19,7 +19,8 @@ inline CBitmap MonoFromGrid(const Grid& rows) {
     for (int y = 0; y < bmp.GetHeight(); ++y)
         for (int x = 0; x < bmp.GetWidth(); ++x)
             if (rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] != '#')
-                bmp.GetRow(y)[x >> 3] = static_cast<std::uint8_t>(bmp.GetRow(y)[x >> 3] | (0x80u >> (x & 7)));
+                bmp.GetRow(y)[x >> 3] =
+                    static_cast<std::uint8_t>(bmp.GetRow(y)[x >> 3] | (0x80u >> (x & 7)));
     return bmp;
 }
 
