@@ -116,11 +116,6 @@ EBmpStatus DecodeBmp(const std::uint8_t* data, std::size_t size, CMonoPicture& p
         return nStatus;
     if (offset > size || size - offset < header.GetPixelBytes())
         return BMP_TRUNCATED;
-    picture.m_nWidth = header.m_nWidth;
-    picture.m_nHeight = header.m_nHeight;
-    picture.m_bits.resize(GetMonoStride(header.m_nWidth) *
-                          static_cast<std::size_t>(header.m_nHeight));
-    ReadRgb24Rows(data + offset, header.m_nWidth, header.m_nHeight, header.m_bTopDown,
-                  picture.m_bits.data());
+    ReadRgb24Picture(data + offset, header.m_nWidth, header.m_nHeight, header.m_bTopDown, picture);
     return BMP_OK;
 }

@@ -70,11 +70,6 @@ EDibStatus DecodeDib(const std::uint8_t* data, std::size_t size, CMonoPicture& p
         std::uint64_t{header.m_nHeaderSize} + std::uint64_t{header.m_nColoursUsed} * RGBQUAD_SIZE;
     if (offset > size || size - offset < header.GetPixelBytes())
         return DIB_NO_DATA;
-    picture.m_nWidth = header.m_nWidth;
-    picture.m_nHeight = header.m_nHeight;
-    picture.m_bits.resize(GetMonoStride(header.m_nWidth) *
-                          static_cast<std::size_t>(header.m_nHeight));
-    ReadRgb24Rows(data + offset, header.m_nWidth, header.m_nHeight, header.m_bTopDown,
-                  picture.m_bits.data());
+    ReadRgb24Picture(data + offset, header.m_nWidth, header.m_nHeight, header.m_bTopDown, picture);
     return DIB_OK;
 }

@@ -93,3 +93,11 @@ void ReadRgb24Rows(const std::uint8_t* pixels, int width, int height, bool topDo
                 dst[x >> 3] = static_cast<std::uint8_t>(dst[x >> 3] | (0x80u >> (x & 7)));
     }
 }
+
+void ReadRgb24Picture(const std::uint8_t* pixels, int width, int height, bool topDown,
+                      CMonoPicture& picture) {
+    picture.m_nWidth = width;
+    picture.m_nHeight = height;
+    picture.m_bits.resize(GetMonoStride(width) * static_cast<std::size_t>(height));
+    ReadRgb24Rows(pixels, width, height, topDown, picture.m_bits.data());
+}

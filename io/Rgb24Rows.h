@@ -3,6 +3,8 @@
 // 00 00 00 is black and every other colour, however dark, is white.
 #pragma once
 
+#include "MonoPicture.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -18,3 +20,8 @@ void WriteRgb24RowsBottomUp(const std::uint8_t* bits, int picWidth, int picHeigh
 // topDown. Bits past a row's last pixel come out 0.
 void ReadRgb24Rows(const std::uint8_t* pixels, int width, int height, bool topDown,
                    std::uint8_t* bits);
+
+// Makes picture a width × height 1-bit picture read from the 24-bit rows at pixels, as
+// ReadRgb24Rows does.
+void ReadRgb24Picture(const std::uint8_t* pixels, int width, int height, bool topDown,
+                      CMonoPicture& picture);
