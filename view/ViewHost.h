@@ -4,8 +4,10 @@
 // client coordinates (device pixels, before the scroll position is added).
 #pragma once
 
+#include "Progress.h"
 #include "RasterTypes.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -71,9 +73,17 @@ public:
     // program's filter text ("GIF files (*.gif)|*.gif||").
     virtual std::optional<std::string> GetOpenFileName(const std::string& filter,
                                                        const std::string& defaultExt) = 0;
+    // Asks before an existing file is replaced; a refusal counts as cancelled.
     virtual std::optional<std::string> GetSaveFileName(const std::string& filter,
                                                        const std::string& defaultExt,
                                                        const std::string& fileName) = 0;
+    // The animation-properties dialog preset with the default time exposure, and the zoom
+    // dialog preset with the zoom; true and the value the user accepted on OK.
+    virtual bool RunAnimPropertyDlg(int& defaultTime) = 0;
+    virtual bool RunViewOptionDlg(int& zoom) = 0;
+    // A progress display for long file work, titled with text; it closes when destroyed.
+    // May be null: the work then runs without one.
+    virtual std::unique_ptr<CProgress> BeginProgress(const std::string& text) = 0;
 
     // --- main-frame services -------------------------------------------------------------
     virtual void SetDurationSpin(int t) = 0;

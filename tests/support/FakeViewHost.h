@@ -25,6 +25,7 @@ public:
     int m_nSegmentEnd = 1;
     std::deque<int> m_messageBoxAnswers;                  // IDCANCEL once they run out
     std::deque<std::optional<std::string>> m_fileAnswers; // cancelled once they run out
+    std::deque<std::optional<int>> m_dialogAnswers;       // value on OK; cancelled after
     // Like the zoom field: a changed value comes straight back into the view's SetZoom.
     CTavimoroView* m_pZoomEcho = nullptr;
     // Benchmarks turn this off so that presenting does not grow a list.
@@ -113,6 +114,19 @@ public:
         return NextFile();
     }
 
+    bool RunAnimPropertyDlg(int& defaultTime) override {
+        Log("RunAnimPropertyDlg(" + std::to_string(defaultTime) + ")");
+        return NextDialogAnswer(defaultTime);
+    }
+    bool RunViewOptionDlg(int& zoom) override {
+        Log("RunViewOptionDlg(" + std::to_string(zoom) + ")");
+        return NextDialogAnswer(zoom);
+    }
+    std::unique_ptr<CProgress> BeginProgress(const std::string& text) override {
+        Log("BeginProgress(" + text + ")");
+        return nullptr;
+    }
+
     void SetDurationSpin(int t) override {
         m_nDurationSpin = t;
         Log("SetDurationSpin(" + std::to_string(t) + ")");
@@ -159,6 +173,16 @@ public:
 
 private:
     void Log(std::string call) { m_calls.push_back(std::move(call)); }
+    bool NextDialogAnswer(int& value) {
+        if (m_dialogAnswers.empty() || !m_dialogAnswers.front()) {
+            if (!m_dialogAnswers.empty())
+                m_dialogAnswers.pop_front();
+            return false;
+        }
+        value = *m_dialogAnswers.front();
+        m_dialogAnswers.pop_front();
+        return true;
+    }
     std::optional<std::string> NextFile() {
         if (m_fileAnswers.empty())
             return std::nullopt;

@@ -1,0 +1,83 @@
+// CCanvasWidget: the drawing area. It owns the canvas view and is its host: it shows the
+// view's compose surface scaled by the zoom without smoothing, repaints only what changed,
+// scrolls, turns mouse events into the view's handlers and hands the view's requests for
+// dialogs and main-frame services to the right windows.
+#pragma once
+
+#include "TavimoroView.h"
+#include "ViewHost.h"
+
+#include <QAbstractScrollArea>
+
+#include <memory>
+
+class CMainFrame;
+
+class CCanvasWidget : public QAbstractScrollArea, public CViewHost {
+    Q_OBJECT
+
+public:
+    CCanvasWidget(CTavimoroDoc& doc, CMainFrame& frame, QWidget* parent = nullptr);
+    ~CCanvasWidget() override;
+
+    CTavimoroView& GetView() { return *m_pView; }
+
+    // --- CViewHost -----------------------------------------------------------------------
+    void PresentRect(const CRect& rcClient) override;
+    void Invalidate(bool bErase) override;
+    void SetCapture() override;
+    void ReleaseCapture() override;
+    bool HasCapture() const override;
+    bool IsShiftDown() const override;
+    CPoint GetCursorPos() const override;
+    void SetCanvasCursor(int cursorId) override;
+    CSize GetScreenSize() const override;
+    void SetScrollSizes(CSize total, CSize page, CSize line) override;
+    CPoint GetScrollPosition() const override;
+    int GetScrollLimit(int bar) const override;
+    void SetScrollPos(int bar, int pos) override;
+    int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
+    std::optional<std::string> GetOpenFileName(const std::string& filter,
+                                               const std::string& defaultExt) override;
+    std::optional<std::string> GetSaveFileName(const std::string& filter,
+                                               const std::string& defaultExt,
+                                               const std::string& fileName) override;
+    bool RunAnimPropertyDlg(int& defaultTime) override;
+    bool RunViewOptionDlg(int& zoom) override;
+    std::unique_ptr<CProgress> BeginProgress(const std::string& text) override;
+    void SetDurationSpin(int t) override;
+    void SetPenWidthSpin(int n) override;
+    void SetEraserSpin(int n) override;
+    void SetZoomSpin(int n) override;
+    void SetSegmentRange(int n) override;
+    void SetSegmentSpins(int start, int end) override;
+    int GetSegmentStart() const override;
+    int GetSegmentEnd() const override;
+    void ChangeTonePage(bool bNext) override;
+    void RefreshMemoryPanel() override;
+    void AttachMemoryPanel() override;
+    void ShowCursorText(const std::string& text) override;
+    void RunPlayDlg(int zoom, int first, int last) override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void UpdateScrollBars();
+    void DrawSelectionOutline(class QPainter& painter) const;
+
+    CTavimoroDoc& m_doc;
+    CMainFrame& m_frame;
+    std::unique_ptr<CTavimoroView> m_pView;
+    CSize m_scrollTotal;
+    bool m_bCapture = false;
+    // The next paint recomposes the whole picture first (an invalidation, not a present).
+    bool m_bRecompose = true;
+};
