@@ -5,14 +5,17 @@
 // below).
 #pragma once
 
+#include <QFont>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 
 #include <map>
+#include <vector>
 
 class QAction;
 class QLabel;
+class QMenu;
 class QSpinBox;
 class QToolBar;
 class CTavimoroView;
@@ -76,6 +79,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Typed '+' and '-' that reached no shortcut (keyboards that need Shift for them).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // Built by the implementation files; declared here so they share the members.
@@ -85,11 +90,26 @@ private:
     void CreateFields();
     void CreateStatusBar();
     void OnHelp();
+    // The bar toggles; false for other ids.
+    bool OnFrameCommand(int id);
+    // The bar or status bar a View command shows and hides, or null.
+    QWidget* GetToggledBar(int id) const;
+    void OnFieldChanged(int editId, int value);
+    void SetFieldValue(int editId, int value);
+    void RefreshToneIcons();
+    void UpdatePanes();
 
     CTavimoroView* m_pView = nullptr;
     CAppCommandTarget* m_pAppTarget = nullptr;
     std::map<int, QAction*> m_actions;
     std::map<int, QSpinBox*> m_fields;
     std::map<QString, QToolBar*> m_toolBars;
+    std::map<int, QLabel*> m_fieldLabels;
     QLabel* m_pPanes[5] = {};
+    QFont m_fontField;
+    QMenu* m_pFileMenu = nullptr;
+    // The recent-file entries sit before this separator (the one above Quit).
+    QAction* m_pRecentEnd = nullptr;
+    std::vector<QAction*> m_recentActions;
+    bool m_bUpdating = false;
 };

@@ -1,0 +1,389 @@
+// The main window around a real view and document: status panes, the numeric fields, bar
+// toggles, keys reaching the view through the window's shortcuts, tone pages, command
+// routing to the application, closing and Help.
+#include "MainFrame.h"
+#include "CommandIds.h"
+#include "CommandTable.h"
+#include "ShellDialogs.h"
+#include "TavimoroView.h"
+#include "TonePattern.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+// The canvas's part for the view: the main-frame services go to the frame, the rest is
+// answered quietly.
+class CFrameHost : public CViewHost {
+public:
+    explicit CFrameHost(CMainFrame& frame) : m_frame(frame) {}
+
+    void PresentRect(const CRect&) override {}
+    void Invalidate(bool) override {}
+    void SetCapture() override {}
+    void ReleaseCapture() override {}
+    bool HasCapture() const override { return false; }
+    bool IsShiftDown() const override { return false; }
+    CPoint GetCursorPos() const override { return {}; }
+    void SetCanvasCursor(int) override {}
+    CSize GetScreenSize() const override { return {1920, 1080}; }
+    void SetScrollSizes(CSize, CSize, CSize) override {}
+    CPoint GetScrollPosition() const override { return {}; }
+    int GetScrollLimit(int) const override { return 0; }
+    void SetScrollPos(int, int) override {}
+    int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    std::optional<std::string> GetOpenFileName(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> GetSaveFileName(const std::string&, const std::string&,
+                                               const std::string&) override {
+        return std::nullopt;
+    }
+    bool RunAnimPropertyDlg(int&) override { return false; }
+    bool RunViewOptionDlg(int&) override { return false; }
+    std::unique_ptr<CProgress> BeginProgress(const std::string&) override { return nullptr; }
+    void SetDurationSpin(int t) override { m_frame.SetDurationSpin(t); }
+    void SetPenWidthSpin(int n) override { m_frame.SetPenWidthSpin(n); }
+    void SetEraserSpin(int n) override { m_frame.SetEraserSpin(n); }
+    void SetZoomSpin(int n) override { m_frame.SetZoomSpin(n); }
+    void SetSegmentRange(int n) override { m_frame.SetSegmentRange(n); }
+    void SetSegmentSpins(int start, int end) override { m_frame.SetSegmentSpins(start, end); }
+    int GetSegmentStart() const override { return m_frame.GetSegmentStart(); }
+    int GetSegmentEnd() const override { return m_frame.GetSegmentEnd(); }
+    void ChangeTonePage(bool bNext) override { m_frame.ChangeTonePage(bNext); }
+    void RefreshMemoryPanel() override { m_frame.RefreshMemoryPanel(); }
+    void AttachMemoryPanel() override { m_frame.AttachMemoryPanel(); }
+    void ShowCursorText(const std::string& text) override {
+        m_frame.ShowCursorText(QString::fromStdString(text));
+    }
+    void RunPlayDlg(int, int, int) override {}
+
+private:
+    CMainFrame& m_frame;
+};
+
+class CRecordingApp : public CAppCommandTarget {
+public:
+    bool OnAppCommand(int id) override {
+        m_commands.push_back(id);
+        return true;
+    }
+    bool SaveModified() override {
+        ++m_nSavePrompts;
+        return m_bAllowClose;
+    }
+    void OpenDroppedFile(const QString& path) override { m_dropped.push_back(path); }
+
+    std::vector<int> m_commands;
+    std::vector<QString> m_dropped;
+    int m_nSavePrompts = 0;
+    bool m_bAllowClose = true;
+};
+
+// A fresh 160 × 120 animation of `frames` frames in a frame with its view, the way the
+// application puts them together; a plain widget stands in for the canvas.
+struct CFrameFixture {
+    explicit CFrameFixture(int frames = 1) {
+        m_doc.OnNewDocument();
+        for (int i = 1; i < frames; ++i)
+            m_doc.AppendFrame();
+        m_doc.SetModifiedFlag(false);
+        m_pCanvas = new QWidget;
+        m_pCanvas->setFocusPolicy(Qt::StrongFocus);
+        m_frame.setCentralWidget(m_pCanvas);
+        m_frame.SetAppCommandTarget(&m_app);
+        m_frame.AttachView(&m_view);
+        m_view.OnInitialUpdate();
+        m_frame.UpdateCommandUI();
+    }
+
+    // Keys need an active window with the focus on the canvas.
+    bool Show() {
+        m_frame.show();
+        m_frame.activateWindow();
+        m_pCanvas->setFocus();
+        return QTest::qWaitForWindowActive(&m_frame);
+    }
+
+    CTavimoroDoc m_doc;
+    CMainFrame m_frame;
+    CFrameHost m_host{m_frame};
+    CTavimoroView m_view{m_doc, m_host};
+    CRecordingApp m_app;
+    QWidget* m_pCanvas = nullptr;
+};
+
+QImage IconImage(const QAction* action) {
+    return action->icon().pixmap(16, 15).toImage();
+}
+
+} // namespace
+
+class CMainFrameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void statusPanesAfterStart() {
+        CFrameFixture f;
+        QCOMPARE(f.m_frame.GetStatusPaneText(0), QString("Ready"));
+        QCOMPARE(f.m_frame.GetStatusPaneText(1), QString("Frame dimensions: 160x120"));
+        QCOMPARE(f.m_frame.GetStatusPaneText(2), QString("Default Frame Time Exposure: 10 ms"));
+        QCOMPARE(f.m_frame.GetStatusPaneText(3), QString("Frame Time Exposure: 10 ms"));
+        QCOMPARE(f.m_frame.GetStatusPaneText(4), QString("Frame: 1/1"));
+        // The view fills the fields at its initial update.
+        QCOMPARE(f.m_frame.GetField(IDC_ZOOM)->value(), 2);
+        QCOMPARE(f.m_frame.GetField(IDC_PEN_WIDTH)->value(), 1);
+        QCOMPARE(f.m_frame.GetField(IDC_ERASER)->value(), 10);
+        QCOMPARE(f.m_frame.GetField(IDC_SEGMENT_END)->maximum(), 1);
+    }
+
+    void durationFieldStoresTheFrameTime() {
+        CFrameFixture f(4);
+        f.m_frame.OnCommand(ID_FRAME_NEXT);
+        f.m_frame.OnCommand(ID_FRAME_NEXT);
+        QCOMPARE(f.m_view.m_nFrame, 2);
+        QCOMPARE(f.m_frame.GetStatusPaneText(4), QString("Frame: 3/4"));
+
+        QSpinBox* duration = f.m_frame.GetField(IDC_DURATION);
+        duration->selectAll();
+        QTest::keyClicks(duration, "25");
+        QCOMPARE(f.m_doc.GetFrameTime(2), 25);
+        QVERIFY(f.m_doc.IsModified());
+        f.m_frame.UpdateCommandUI();
+        QCOMPARE(f.m_frame.GetStatusPaneText(3), QString("Frame Time Exposure: 25 ms"));
+
+        // An empty field is no number: the frame keeps its time.
+        duration->selectAll();
+        QTest::keyClick(duration, Qt::Key_Backspace);
+        QCOMPARE(f.m_doc.GetFrameTime(2), 25);
+
+        // Showing the frames again writes their own times back, which changes nothing.
+        f.m_doc.SetModifiedFlag(false);
+        f.m_frame.OnCommand(ID_FRAME_PREVIOUS);
+        QCOMPARE(duration->value(), 0);
+        f.m_frame.OnCommand(ID_FRAME_NEXT);
+        QCOMPARE(duration->value(), 25);
+        QCOMPARE(f.m_doc.GetFrameTime(1), 0);
+        QCOMPARE(f.m_doc.GetFrameTime(2), 25);
+        QVERIFY(!f.m_doc.IsModified());
+    }
+
+    void fieldsReachTheView() {
+        CFrameFixture f;
+        f.m_frame.GetField(IDC_PEN_WIDTH)->setValue(7);
+        f.m_frame.GetField(IDC_ERASER)->setValue(33);
+        f.m_frame.GetField(IDC_ZOOM)->setValue(5);
+        QCOMPARE(f.m_view.m_nPenWidth, 7);
+        QCOMPARE(f.m_view.m_nEraserSize, 33);
+        QCOMPARE(f.m_view.m_nZoom, 5);
+        // The view's own zoom changes show in the field.
+        f.m_view.OnMouseWheel(120);
+        QCOMPARE(f.m_frame.GetField(IDC_ZOOM)->value(), 6);
+    }
+
+    void overlayFieldsSetDepthsWithoutModifying_data() {
+        QTest::addColumn<int>("field");
+        QTest::newRow("previous") << IDC_PREV_OVERLAYS;
+        QTest::newRow("next") << IDC_NEXT_OVERLAYS;
+    }
+    void overlayFieldsSetDepthsWithoutModifying() {
+        QFETCH(int, field);
+        CFrameFixture f(5);
+        QSpinBox* spin = f.m_frame.GetField(field);
+        QCOMPARE(spin->value(), 1);
+        spin->selectAll();
+        QTest::keyClicks(spin, "3");
+        const bool bPrev = field == IDC_PREV_OVERLAYS;
+        QCOMPARE(f.m_doc.GetPrevOverlays(), bPrev ? 3 : 1);
+        QCOMPARE(f.m_doc.GetNextOverlays(), bPrev ? 1 : 3);
+        QVERIFY(!f.m_doc.IsModified());
+    }
+
+    void segmentFields() {
+        CFrameFixture f(3);
+        f.m_frame.SetSegmentSpins(2, 3);
+        QCOMPARE(f.m_frame.GetSegmentStart(), 2);
+        QCOMPARE(f.m_frame.GetSegmentEnd(), 3);
+        // Fewer frames: the segment cannot reach past the last one.
+        f.m_frame.OnCommand(ID_FRAME_DELETE);
+        QCOMPARE(f.m_frame.GetField(IDC_SEGMENT_END)->maximum(), 2);
+        QCOMPARE(f.m_frame.GetSegmentEnd(), 2);
+    }
+
+    void barTogglesHideAndShowTheirBars_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Toolbar") << ID_VIEW_TOOLBAR << "Toolbar";
+        QTest::newRow("Toolbox") << ID_VIEW_TOOLBOX << "Toolbox";
+        QTest::newRow("Navigator") << ID_VIEW_NAVIGATOR << "Navigator";
+        QTest::newRow("Fill style") << ID_VIEW_FILL_STYLE << "Fill style";
+        QTest::newRow("Play options") << ID_VIEW_PLAY_OPTIONS << "Play options";
+        QTest::newRow("Status bar") << ID_VIEW_STATUS_BAR << "";
+    }
+    void barTogglesHideAndShowTheirBars() {
+        QFETCH(int, id);
+        QFETCH(QString, caption);
+        CFrameFixture f;
+        QVERIFY(f.Show());
+        QWidget* bar = caption.isEmpty() ? static_cast<QWidget*>(f.m_frame.statusBar())
+                                         : f.m_frame.GetToolBar(caption);
+        QVERIFY(bar);
+        QAction* toggle = f.m_frame.GetAction(id);
+        QVERIFY(toggle->isChecked());
+
+        toggle->trigger();
+        QVERIFY(bar->isHidden());
+        QVERIFY(!toggle->isChecked());
+        toggle->trigger();
+        QVERIFY(bar->isVisible());
+        QVERIFY(toggle->isChecked());
+    }
+
+    void tonePageKeys() {
+        CFrameFixture f;
+        QVERIFY(f.Show());
+        const int pages = g_tonePattern.GetPageCount();
+        const int page = g_tonePattern.GetPage();
+        // Tone 4 differs between the first two pages.
+        QAction* tone = f.m_frame.GetAction(ID_TONE_FIRST + 4);
+        const QImage before = IconImage(tone);
+
+        QTest::keyClick(f.m_pCanvas, Qt::Key_Tab);
+        QCOMPARE(g_tonePattern.GetPage(), (page + 1) % pages);
+        QVERIFY(IconImage(tone) != before);
+        QCOMPARE(f.m_view.m_nTone, 0);
+
+        // Shift+Tab arrives as Backtab.
+        QTest::keyClick(f.m_pCanvas, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(g_tonePattern.GetPage(), page);
+        QCOMPARE(IconImage(tone), before);
+    }
+
+    void keysReachTheView_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<bool>("checked");
+        QTest::newRow("F4 line") << int(Qt::Key_F4) << 0 << 32790 << true;
+        QTest::newRow("F6 parallel") << int(Qt::Key_F6) << 0 << 32796 << true;
+        QTest::newRow("F10 filled ellipse") << int(Qt::Key_F10) << 0 << 32795 << true;
+        QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << ID_PREV_OVERLAY << false;
+        QTest::newRow("plus") << int(Qt::Key_Plus) << 0 << ID_NEXT_OVERLAY << false;
+        QTest::newRow("shifted plus")
+            << int(Qt::Key_Plus) << int(Qt::ShiftModifier) << ID_NEXT_OVERLAY << false;
+        QTest::newRow("keypad plus")
+            << int(Qt::Key_Plus) << int(Qt::KeypadModifier) << ID_NEXT_OVERLAY << false;
+    }
+    void keysReachTheView() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, command);
+        QFETCH(bool, checked);
+        CFrameFixture f;
+        QVERIFY(f.Show());
+        QCOMPARE(f.m_frame.GetAction(command)->isChecked(), !checked);
+        QTest::keyClick(f.m_pCanvas, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.m_view.IsCommandChecked(command), checked);
+        QCOMPARE(f.m_frame.GetAction(command)->isChecked(), checked);
+    }
+
+    void framesKeysAndTheirStates() {
+        CFrameFixture f(2);
+        QVERIFY(f.Show());
+        QVERIFY(!f.m_frame.GetAction(ID_EDIT_UNDO)->isEnabled());
+        QVERIFY(!f.m_frame.GetAction(ID_EDIT_REDO)->isEnabled());
+        QVERIFY(!f.m_frame.GetAction(ID_FRAME_PREVIOUS)->isEnabled());
+        QTest::keyClick(f.m_pCanvas, Qt::Key_Right);
+        QCOMPARE(f.m_view.m_nFrame, 1);
+        QVERIFY(f.m_frame.GetAction(ID_FRAME_PREVIOUS)->isEnabled());
+        QTest::keyClick(f.m_pCanvas, Qt::Key_Insert);
+        QCOMPARE(f.m_doc.GetFrameCount(), 3);
+        QCOMPARE(f.m_frame.GetStatusPaneText(4), QString("Frame: 2/3"));
+    }
+
+    void onlyWorkingCommandsAreOffered() {
+        CFrameFixture f;
+        for (int id : {32787, 32826, 32829, 32890, 61213, 61214, 61215, 32825, 32815, 57635, 57634,
+                       57637, 61230, 32824, 32886, 57664, 61212})
+            QVERIFY2(!f.m_frame.GetAction(id), qPrintable(QString::number(id)));
+        QVERIFY(!f.m_frame.GetToolBar("Select"));
+        // No separator at an end or next to another one.
+        for (const char* caption :
+             {"Toolbar", "Toolbox", "Play options", "Navigator", "Fill style"}) {
+            const QList<QAction*> items = f.m_frame.GetToolBar(caption)->actions();
+            QVERIFY(!items.isEmpty());
+            QVERIFY2(!items.first()->isSeparator() && !items.last()->isSeparator(),
+                     qPrintable(caption));
+            for (qsizetype i = 1; i < items.size(); ++i)
+                QVERIFY2(!(items[i]->isSeparator() && items[i - 1]->isSeparator()),
+                         qPrintable(caption));
+        }
+    }
+
+    void commandsTheViewDeclinesGoToTheApplication() {
+        CFrameFixture f;
+        f.m_frame.GetAction(ID_FILE_NEW)->trigger();
+        f.m_frame.GetAction(ID_FRAME_CLEAR)->trigger();
+        QCOMPARE(f.m_app.m_commands, std::vector<int>{ID_FILE_NEW});
+
+        // The recent files: a disabled placeholder until there are some.
+        QMenu* file = f.m_frame.menuBar()->actions().at(0)->menu();
+        QVERIFY(file);
+        auto findText = [file](const QString& text) -> QAction* {
+            for (QAction* action : file->actions())
+                if (action->text() == text)
+                    return action;
+            return nullptr;
+        };
+        QVERIFY(findText("Recent file") && !findText("Recent file")->isEnabled());
+        f.m_frame.SetRecentFiles({"/tmp/a.tvm", "/tmp/b.tvm"});
+        QVERIFY(!findText("Recent file"));
+        QVERIFY(findText("&2 /tmp/b.tvm"));
+        f.m_frame.GetAction(ID_FILE_MRU_FIRST + 1)->trigger();
+        QCOMPARE(f.m_app.m_commands.back(), ID_FILE_MRU_FIRST + 1);
+    }
+
+    void closingAsksToSave() {
+        CFrameFixture f;
+        QVERIFY(f.Show());
+        f.m_app.m_bAllowClose = false;
+        QVERIFY(!f.m_frame.close());
+        QVERIFY(f.m_frame.isVisible());
+        f.m_app.m_bAllowClose = true;
+        QVERIFY(f.m_frame.close());
+        QCOMPARE(f.m_app.m_nSavePrompts, 2);
+    }
+
+    void helpWithoutTheGuideSaysSo() {
+        CFrameFixture f;
+        QString shown;
+        ShellDialogs::SetHooks({[&shown](const QString& text, const QString&, unsigned) {
+                                    shown = text;
+                                    return IDOK;
+                                },
+                                {}});
+        f.m_frame.OnCommand(ID_HELP_GUIDE);
+        ShellDialogs::SetHooks({});
+        QVERIFY2(shown.endsWith("tavimoro.html was not found."), qPrintable(shown));
+    }
+
+    void cursorTextAndHoverPrompts() {
+        CFrameFixture f;
+        f.m_frame.ShowCursorText("12,34");
+        QCOMPARE(f.m_frame.GetStatusPaneText(0), QString("12,34"));
+        f.m_frame.GetAction(ID_FILE_SAVE)->showStatusText(&f.m_frame);
+        QCOMPARE(f.m_frame.GetStatusPaneText(0), QString("Save the animation"));
+        QCOMPARE(f.m_frame.GetAction(ID_FILE_SAVE)->toolTip(), QString("Save"));
+        f.m_frame.statusBar()->clearMessage();
+        QCOMPARE(f.m_frame.GetStatusPaneText(0), QString("Ready"));
+    }
+};
+
+QTEST_MAIN(CMainFrameTest)
+#include "MainFrameTest.moc"

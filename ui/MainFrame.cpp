@@ -1,0 +1,285 @@
+// The main window's actions, menus, command routing, idle-time update, closing, dropped
+// files and Help. Bars and status panes are in MainFrameBars.cpp, the numeric fields and
+// the services the view calls in MainFrameFields.cpp.
+#include "MainFrame.h"
+
+#include "CommandIds.h"
+#include "CommandTable.h"
+#include "ShellDialogs.h"
+#include "TavimoroView.h"
+#include "ToolIcons.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+constexpr int MAX_RECENT_FILES = ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1;
+
+} // namespace
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle("Tavimoro");
+    setAcceptDrops(true);
+    CreateStatusBar();
+    CreateActions();
+    CreateMenus();
+    CreateFields();
+    CreateToolBars();
+    SetRecentFiles({});
+    // The framework's idle update: enabled and checked states and the status panes are
+    // brought up to date whenever the event loop runs out of work. Unchanged states cost no
+    // repaint, so running on every pause does not keep the loop awake.
+    if (auto* dispatcher = QAbstractEventDispatcher::instance(thread()))
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            if (isVisible())
+                UpdateCommandUI();
+        });
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::CreateActions() {
+    for (const CCommandInfo& info : GetCommandTable()) {
+        auto* action = new QAction(this);
+        action->setText(info.strMenuText.isEmpty() ? PromptToolTip(info.strPrompt)
+                                                   : info.strMenuText);
+        action->setShortcuts(info.keys);
+        action->setStatusTip(PromptStatusTip(info.strPrompt));
+        const QString toolTip = PromptToolTip(info.strPrompt);
+        if (!toolTip.isEmpty())
+            action->setToolTip(toolTip);
+        action->setCheckable(info.bCheckable);
+        action->setIcon(GetCommandIcon(info.nId));
+        action->setIconVisibleInMenu(false);
+        const int id = info.nId;
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        // On the window itself, so that keys work wherever the focus is inside it, also for
+        // commands no menu shows.
+        addAction(action);
+        m_actions[id] = action;
+    }
+}
+
+void CMainFrame::CreateMenus() {
+    auto add = [this](QMenu* menu, int id) { menu->addAction(m_actions.at(id)); };
+
+    m_pFileMenu = menuBar()->addMenu("&File");
+    for (int id : {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_FILE_SAVE_AS})
+        add(m_pFileMenu, id);
+    m_pFileMenu->addSeparator();
+    QMenu* import = m_pFileMenu->addMenu("Import");
+    add(import, ID_FILE_IMPORT_TVM);
+    add(import, ID_FILE_IMPORT_GIF);
+    QMenu* exportMenu = m_pFileMenu->addMenu("Export");
+    add(exportMenu, ID_FILE_EXPORT_GIF);
+    add(exportMenu, ID_FILE_EXPORT_BMP);
+    m_pFileMenu->addSeparator();
+    m_pRecentEnd = m_pFileMenu->addSeparator();
+    add(m_pFileMenu, ID_APP_EXIT);
+
+    QMenu* edit = menuBar()->addMenu("&Edit");
+    add(edit, ID_EDIT_UNDO);
+    add(edit, ID_EDIT_REDO);
+
+    QMenu* frame = menuBar()->addMenu("Frame");
+    for (int id :
+         {ID_FRAME_PREVIOUS, ID_FRAME_NEXT, ID_FRAME_INSERT, ID_FRAME_DELETE, ID_FRAME_CLEAR})
+        add(frame, id);
+
+    QMenu* view = menuBar()->addMenu("View");
+    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_TOOLBOX, ID_VIEW_STATUS_BAR, ID_VIEW_NAVIGATOR,
+                   ID_VIEW_FILL_STYLE, ID_VIEW_PLAY_OPTIONS})
+        add(view, id);
+    view->addSeparator();
+    for (int id : {ID_VIEW_ZOOM, ID_VIEW_PROPERTIES, ID_PREVIEW})
+        add(view, id);
+
+    QMenu* help = menuBar()->addMenu("Help");
+    add(help, ID_HELP_GUIDE);
+}
+
+void CMainFrame::SetRecentFiles(const QStringList& paths) {
+    for (QAction* action : m_recentActions) {
+        m_actions.erase(action->data().toInt());
+        m_pFileMenu->removeAction(action);
+        delete action;
+    }
+    m_recentActions.clear();
+
+    if (paths.isEmpty()) {
+        // The placeholder stays disabled until there is a file to offer.
+        auto* placeholder = new QAction("Recent file", this);
+        placeholder->setEnabled(false);
+        placeholder->setData(0);
+        m_pFileMenu->insertAction(m_pRecentEnd, placeholder);
+        m_recentActions.push_back(placeholder);
+        return;
+    }
+    for (int i = 0; i < paths.size() && i < MAX_RECENT_FILES; ++i) {
+        const int id = ID_FILE_MRU_FIRST + i;
+        auto* action =
+            new QAction(QString("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(paths[i])), this);
+        action->setStatusTip("Open recently opened animation");
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        m_pFileMenu->insertAction(m_pRecentEnd, action);
+        m_recentActions.push_back(action);
+        m_actions[id] = action;
+    }
+}
+
+void CMainFrame::AttachView(CTavimoroView* view) {
+    m_pView = view;
+    UpdateCommandUI();
+}
+
+void CMainFrame::OnCommand(int id) {
+    // Quit or a new document may take this window or the view with it.
+    QPointer<CMainFrame> self(this);
+    if (m_pView && m_pView->OnCommand(id)) {
+    } else if (OnFrameCommand(id)) {
+    } else if (m_pAppTarget) {
+        m_pAppTarget->OnAppCommand(id);
+    }
+    if (self)
+        UpdateCommandUI();
+}
+
+bool CMainFrame::OnFrameCommand(int id) {
+    if (id == ID_HELP_GUIDE) {
+        OnHelp();
+        return true;
+    }
+    if (QWidget* bar = GetToggledBar(id)) {
+        bar->setVisible(!bar->isVisibleTo(this));
+        return true;
+    }
+    return false;
+}
+
+QWidget* CMainFrame::GetToggledBar(int id) const {
+    switch (id) {
+    case ID_VIEW_TOOLBAR:
+        return GetToolBar("Toolbar");
+    case ID_VIEW_TOOLBOX:
+        return GetToolBar("Toolbox");
+    case ID_VIEW_NAVIGATOR:
+        return GetToolBar("Navigator");
+    case ID_VIEW_FILL_STYLE:
+        return GetToolBar("Fill style");
+    case ID_VIEW_PLAY_OPTIONS:
+        return GetToolBar("Play options");
+    case ID_VIEW_STATUS_BAR:
+        return statusBar();
+    default:
+        return nullptr;
+    }
+}
+
+void CMainFrame::UpdateCommandUI() {
+    if (m_bUpdating)
+        return;
+    m_bUpdating = true;
+    for (const auto& [id, action] : m_actions) {
+        const CCommandInfo* info = FindCommand(id);
+        if (info && info->target == ECommandTarget::View) {
+            action->setEnabled(m_pView && m_pView->IsCommandEnabled(id));
+            if (action->isCheckable())
+                action->setChecked(m_pView && m_pView->IsCommandChecked(id));
+        } else if (const QWidget* bar = GetToggledBar(id)) {
+            action->setChecked(bar->isVisibleTo(this));
+        }
+    }
+    UpdatePanes();
+    m_bUpdating = false;
+}
+
+void CMainFrame::OnHelp() {
+    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("tavimoro.html");
+    if (!QFileInfo::exists(path)) {
+        ShellDialogs::MessageBox(this,
+                                 QString("%1 was not found.").arg(QDir::toNativeSeparators(path)),
+                                 QString(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (m_pAppTarget && !m_pAppTarget->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+namespace {
+
+QString FirstLocalFile(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls())
+        return {};
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    return {};
+}
+
+} // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (!FirstLocalFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const QString path = FirstLocalFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    if (m_pAppTarget)
+        m_pAppTarget->OpenDroppedFile(path);
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    const QString text = event->text();
+    const int id = text == "+" ? ID_NEXT_OVERLAY : text == "-" ? ID_PREV_OVERLAY : 0;
+    QAction* action = id ? GetAction(id) : nullptr;
+    if (action && action->isEnabled()) {
+        OnCommand(id);
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+QAction* CMainFrame::GetAction(int id) const {
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+QToolBar* CMainFrame::GetToolBar(const QString& caption) const {
+    const auto it = m_toolBars.find(caption);
+    return it == m_toolBars.end() ? nullptr : it->second;
+}
+
+QSpinBox* CMainFrame::GetField(int editId) const {
+    const auto it = m_fields.find(editId);
+    return it == m_fields.end() ? nullptr : it->second;
+}

@@ -1,0 +1,147 @@
+// The main window's toolbars and status bar: CreateToolBars, CreateStatusBar, the tone
+// buttons' faces (RefreshToneIcons, ChangeTonePage) and the status panes (UpdatePanes,
+// ShowCursorText, GetStatusPaneText).
+#include "MainFrame.h"
+
+#include "CommandIds.h"
+#include "CommandTable.h"
+#include "ImageBridge.h"
+#include "TavimoroView.h"
+#include "TonePattern.h"
+#include "ToolIcons.h"
+
+#include <QAction>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace {
+
+const char* const READY_TEXT = "Ready";
+
+// Each pane is as wide as its widest expected text.
+const char* const PANE_SIZING[] = {"Frame dimensions: 9999x9999",
+                                   "Default Frame Time Exposure: 20 ms",
+                                   "Frame Time Exposure: 2000 ms", "Frame: 0000/0000"};
+
+} // namespace
+
+void CMainFrame::CreateToolBars() {
+    // One tone object serves the whole run; a second frame (tests) finds it ready.
+    if (!g_tonePattern.IsInitialized())
+        g_tonePattern.Init(IDB_TONE_SHEET);
+
+    for (const CToolBarLayout& layout : GetToolBarLayouts()) {
+        auto* bar = new QToolBar(layout.strCaption, this);
+        bar->setObjectName(layout.strCaption);
+        bar->setMovable(true);
+        bar->setAllowedAreas(Qt::AllToolBarAreas);
+
+        // Only what exists, separators neither doubled nor at an end.
+        std::vector<int> items;
+        for (int id : layout.items) {
+            if (id == 0) {
+                if (!items.empty() && items.back() != 0)
+                    items.push_back(0);
+            } else if (GetAction(id) || GetField(id) || m_fieldLabels.count(id)) {
+                items.push_back(id);
+            }
+        }
+        if (!items.empty() && items.back() == 0)
+            items.pop_back();
+
+        for (int id : items) {
+            if (id == 0)
+                bar->addSeparator();
+            else if (QAction* action = GetAction(id))
+                bar->addAction(action);
+            else if (QSpinBox* field = GetField(id))
+                bar->addWidget(field);
+            else
+                bar->addWidget(m_fieldLabels.at(id));
+        }
+        m_toolBars[layout.strCaption] = bar;
+    }
+
+    QToolBar* tones = GetToolBar("Fill style");
+    tones->setIconSize(QSize(16, 15));
+    RefreshToneIcons();
+
+    addToolBar(Qt::TopToolBarArea, GetToolBar("Toolbar"));
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, GetToolBar("Toolbox"));
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, tones);
+    addToolBar(Qt::BottomToolBarArea, GetToolBar("Navigator"));
+    addToolBar(Qt::BottomToolBarArea, GetToolBar("Play options"));
+}
+
+void CMainFrame::RefreshToneIcons() {
+    const QImage page = MonoToImage(g_tonePattern.GetPageBitmap());
+    for (int id = ID_TONE_FIRST; id <= ID_TONE_LAST; ++id)
+        if (QAction* action = GetAction(id))
+            action->setIcon(GetToneFaceIcon(page, id - ID_TONE_FIRST));
+}
+
+void CMainFrame::ChangeTonePage(bool bNext) {
+    if (bNext)
+        g_tonePattern.NextPage();
+    else
+        g_tonePattern.PreviousPage();
+    RefreshToneIcons();
+    if (QToolBar* tones = GetToolBar("Fill style"))
+        tones->update();
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    m_pPanes[0] = new QLabel(READY_TEXT, bar);
+    bar->addWidget(m_pPanes[0], 1);
+    for (int pane = 1; pane < 5; ++pane) {
+        auto* label = new QLabel(bar);
+        label->setMinimumWidth(
+            QFontMetrics(label->font()).horizontalAdvance(PANE_SIZING[pane - 1]) +
+            2 * label->margin() + 8);
+        bar->addPermanentWidget(label);
+        m_pPanes[pane] = label;
+    }
+    // After a prompt shown on hover, the idle text comes back.
+    connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
+        if (message.isEmpty())
+            m_pPanes[0]->setText(READY_TEXT);
+    });
+}
+
+void CMainFrame::UpdatePanes() {
+    if (!m_pView) {
+        for (int pane = 1; pane < 5; ++pane)
+            m_pPanes[pane]->clear();
+        return;
+    }
+    const CTavimoroDoc& doc = *m_pView->GetDocument();
+    const CSize size = doc.GetAnimSize();
+    const int frame = m_pView->m_nFrame;
+    const int time = doc.GetFrameTime(frame);
+    m_pPanes[1]->setText(QString::asprintf("Frame dimensions: %ix%i", size.cx, size.cy));
+    m_pPanes[2]->setText(
+        QString::asprintf("Default Frame Time Exposure: %i ms", doc.GetDefaultTime()));
+    m_pPanes[3]->setText(
+        QString::asprintf("Frame Time Exposure: %i ms", time != 0 ? time : doc.GetDefaultTime()));
+    m_pPanes[4]->setText(QString::asprintf("Frame: %i/%i", frame + 1, doc.GetFrameCount()));
+}
+
+void CMainFrame::ShowCursorText(const QString& text) {
+    statusBar()->clearMessage();
+    m_pPanes[0]->setText(text);
+    m_pPanes[0]->repaint();
+}
+
+QString CMainFrame::GetStatusPaneText(int pane) const {
+    if (pane < 0 || pane > 4)
+        return {};
+    if (pane == 0 && !statusBar()->currentMessage().isEmpty())
+        return statusBar()->currentMessage();
+    return m_pPanes[pane]->text();
+}

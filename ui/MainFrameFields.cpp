@@ -1,0 +1,125 @@
+// The numeric fields inside the toolbars: CreateFields, their change handlers
+// (OnFieldChanged) and the services through which the view shows values in them.
+#include "MainFrame.h"
+
+#include "CommandTable.h"
+#include "TavimoroView.h"
+
+#include <QLabel>
+#include <QSpinBox>
+
+#include <cstdint>
+
+namespace {
+
+// Spin positions travel as 16-bit values.
+int Low16(int value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
+
+} // namespace
+
+void CMainFrame::CreateFields() {
+    m_fontField = font();
+    m_fontField.setPixelSize(12);
+    for (const CFieldInfo& info : GetFieldTable()) {
+        auto* spin = new QSpinBox(this);
+        spin->setObjectName(QString::number(info.nEditId));
+        spin->setAlignment(Qt::AlignRight);
+        spin->setRange(info.nMin, info.nMax);
+        spin->setValue(info.nStart);
+        if (info.bFieldFont)
+            spin->setFont(m_fontField);
+        spin->setFocusPolicy(info.bTabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        spin->setStatusTip(PromptStatusTip(info.strPrompt));
+        spin->setToolTip(PromptToolTip(info.strPrompt));
+        // A text that is no number emits nothing, so a half-typed field changes nothing.
+        const int id = info.nEditId;
+        connect(spin, &QSpinBox::valueChanged, this,
+                [this, id](int value) { OnFieldChanged(id, value); });
+        m_fields[id] = spin;
+
+        if (info.nLabelId != 0) {
+            auto* label = new QLabel(info.strLabel, this);
+            label->setFont(m_fontField);
+            label->setContentsMargins(4, 0, 4, 0);
+            m_fieldLabels[info.nLabelId] = label;
+        }
+    }
+}
+
+void CMainFrame::OnFieldChanged(int editId, int value) {
+    if (!m_pView)
+        return;
+    CTavimoroDoc& doc = *m_pView->GetDocument();
+    switch (editId) {
+    case IDC_DURATION:
+        doc.SetFrameTime(m_pView->m_nFrame, value);
+        break;
+    case IDC_ZOOM:
+        m_pView->SetZoom(value);
+        break;
+    case IDC_PEN_WIDTH:
+        m_pView->m_nPenWidth = value;
+        break;
+    case IDC_ERASER:
+        m_pView->m_nEraserSize = value;
+        break;
+    case IDC_PREV_OVERLAYS:
+        doc.SetPrevOverlays(value);
+        m_pView->RefreshOverlays();
+        break;
+    case IDC_NEXT_OVERLAYS:
+        doc.SetNextOverlays(value);
+        m_pView->RefreshOverlays();
+        break;
+    default: // the segment ends are read when the segment is previewed
+        break;
+    }
+}
+
+// Setting a value runs the field's change handler, as typing would.
+void CMainFrame::SetFieldValue(int editId, int value) {
+    if (QSpinBox* spin = GetField(editId))
+        spin->setValue(value);
+}
+
+void CMainFrame::SetDurationSpin(int t) {
+    SetFieldValue(IDC_DURATION, Low16(t));
+}
+
+void CMainFrame::SetPenWidthSpin(int n) {
+    SetFieldValue(IDC_PEN_WIDTH, Low16(n));
+}
+
+void CMainFrame::SetEraserSpin(int n) {
+    SetFieldValue(IDC_ERASER, Low16(n));
+}
+
+void CMainFrame::SetZoomSpin(int n) {
+    SetFieldValue(IDC_ZOOM, Low16(n));
+}
+
+void CMainFrame::SetSegmentRange(int n) {
+    const int last = Low16(n);
+    GetField(IDC_SEGMENT_START)->setRange(1, last);
+    GetField(IDC_SEGMENT_END)->setRange(1, last);
+}
+
+void CMainFrame::SetSegmentSpins(int start, int end) {
+    SetFieldValue(IDC_SEGMENT_START, Low16(start));
+    SetFieldValue(IDC_SEGMENT_END, Low16(end));
+}
+
+int CMainFrame::GetSegmentStart() const {
+    return GetField(IDC_SEGMENT_START)->value();
+}
+
+int CMainFrame::GetSegmentEnd() const {
+    return GetField(IDC_SEGMENT_END)->value();
+}
+
+// There is no memory panel yet: nothing to refresh or attach.
+void CMainFrame::RefreshMemoryPanel() {}
+
+void CMainFrame::AttachMemoryPanel() {}
