@@ -9,12 +9,16 @@
 #include "TonePattern.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QUrl>
 
 namespace {
 
@@ -358,6 +362,20 @@ private slots:
         f.m_app.m_bAllowClose = true;
         QVERIFY(f.m_frame.close());
         QCOMPARE(f.m_app.m_nSavePrompts, 2);
+    }
+
+    void droppedFileGoesToTheApplication() {
+        CFrameFixture f;
+        QMimeData mime;
+        mime.setUrls({QUrl("https://example.org/x.tvm"), QUrl::fromLocalFile("/tmp/a b.tvm"),
+                      QUrl::fromLocalFile("/tmp/c.gif")});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&f.m_frame, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&f.m_frame, &drop);
+        QCOMPARE(f.m_app.m_dropped, std::vector<QString>{"/tmp/a b.tvm"});
     }
 
     void helpWithoutTheGuideSaysSo() {
