@@ -234,6 +234,11 @@ void CArchive::WriteString(const std::string& text) {
     Write(text.data(), length);
 }
 
+void CArchive::StepProgress(int done, int total) {
+    if (m_pProgress && !m_pProgress->Step(done, total))
+        throw CArchiveException(CArchiveException::cancelled, MSG_CANCELLED);
+}
+
 void CArchive::Flush() {
     if (m_pSink && !m_buffer.empty()) {
         m_pSink->Write(m_buffer.data(), m_buffer.size());

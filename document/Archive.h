@@ -3,6 +3,7 @@
 // CArchiveException(endOfFile); a failing sink throws CArchiveException(writeFailed).
 #pragma once
 
+#include "Progress.h"
 #include "SafeFileWriter.h"
 
 #include <cstddef>
@@ -108,6 +109,14 @@ public:
     // Hands buffered output to the sink.
     void Flush();
 
+    // The progress display the file work reports to, if any; the archive carries it so that
+    // Serialize and the GIF reader can reach it.
+    void SetProgress(CProgress* progress) { m_pProgress = progress; }
+    CProgress* GetProgress() const { return m_pProgress; }
+    // done of total frames are finished (total 0: not known). Throws
+    // CArchiveException(cancelled) when the user asked to stop.
+    void StepProgress(int done, int total);
+
 private:
     void Fill();
 
@@ -118,4 +127,5 @@ private:
     std::size_t m_nPos = 0;
     std::size_t m_nEnd = 0;
     bool m_bSourceDone = false;
+    CProgress* m_pProgress = nullptr;
 };

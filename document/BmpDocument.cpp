@@ -2,6 +2,7 @@
 #include "TavimoroDoc.h"
 
 #include "BmpCodec.h"
+#include "DocumentErrors.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -27,7 +28,7 @@ CFileResult Failure(std::string text) {
 
 } // namespace
 
-CFileResult CTavimoroDoc::ExportBitmaps(const std::string& path) {
+CFileResult CTavimoroDoc::ExportBitmaps(const std::string& path, CProgress* progress) {
     const std::size_t fileSize = GetBmpFileSize(m_nWidth, m_nHeight);
     const std::string size = std::to_string(m_nWidth) + " x " + std::to_string(m_nHeight);
     if (fileSize == 0)
@@ -46,6 +47,11 @@ CFileResult CTavimoroDoc::ExportBitmaps(const std::string& path) {
         CFileResult result = WriteFileSafely(base + number + ".bmp", file.data(), file.size());
         if (!result.IsOk())
             return result;
+        if (progress && !progress->Step(i + 1, GetFrameCount())) {
+            result.m_nError = ECANCELED;
+            result.m_strMessage = MSG_CANCELLED;
+            return result;
+        }
     }
     return {};
 }

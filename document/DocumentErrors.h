@@ -14,7 +14,7 @@ public:
 // A file that ends early or does not hold what its header promises.
 class CArchiveException : public std::runtime_error {
 public:
-    enum Cause { endOfFile, badFormat, writeFailed, tooLarge };
+    enum Cause { endOfFile, badFormat, writeFailed, tooLarge, cancelled };
     CArchiveException(Cause cause, const std::string& what)
         : std::runtime_error(what), m_cause(cause) {}
     Cause GetCause() const { return m_cause; }
@@ -24,6 +24,11 @@ private:
 };
 
 constexpr const char* MSG_UNEXPECTED_FORMAT = "Unexpected file format.";
+// Goes with ECANCELED; the shell shows no message for work the user stopped.
+constexpr const char* MSG_CANCELLED = "The operation was cancelled.";
+
+// format with its "%1" replaced by the path.
+std::string FormatWithPath(const char* format, const std::string& path);
 
 // What the user is told when a file cannot be read: "%1 was not found." and the like.
 std::string DescribeReadError(const std::system_error& error, const std::string& path);

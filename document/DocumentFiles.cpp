@@ -5,15 +5,15 @@
 #include <cerrno>
 #include <system_error>
 
-namespace {
-
-std::string WithPath(const char* format, const std::string& path) {
+std::string FormatWithPath(const char* format, const std::string& path) {
     std::string text = format;
     const auto at = text.find("%1");
     if (at != std::string::npos)
         text.replace(at, 2, path);
     return text;
 }
+
+namespace {
 
 CFileResult Failure(int error, std::string text) {
     CFileResult result;
@@ -28,30 +28,33 @@ std::string DescribeReadError(const std::system_error& e, const std::string& pat
     switch (e.code().value()) {
     case ENOENT:
     case ENOTDIR:
-        return WithPath("%1 was not found.", path);
+        return FormatWithPath("%1 was not found.", path);
     case EACCES:
     case EPERM:
-        return WithPath("Access to %1 was denied.", path);
+        return FormatWithPath("Access to %1 was denied.", path);
     default:
-        return WithPath("An unexpected error occurred while reading %1.", path) + "\n" +
+        return FormatWithPath("An unexpected error occurred while reading %1.", path) + "\n" +
                e.code().message();
     }
 }
 
-CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path) {
+CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path, CProgress* progress) {
     CTavimoroDoc staging;
     staging.SetAnimSize(m_nWidth, m_nHeight);
     try {
         CFileSource file(path);
         CArchive ar(file, path);
+        ar.SetProgress(progress);
         staging.Serialize(ar);
     } catch (const std::system_error& e) {
         return Failure(e.code().value(), DescribeReadError(e, path));
     } catch (const CArchiveException& e) {
+        if (e.GetCause() == CArchiveException::cancelled)
+            return Failure(ECANCELED, e.what());
         // The bad-format message, or the GIF reader's own refusal.
         return Failure(EINVAL, e.what());
     } catch (const std::bad_alloc&) {
-        return Failure(ENOMEM, WithPath("There is not enough memory to open %1.", path));
+        return Failure(ENOMEM, FormatWithPath("There is not enough memory to open %1.", path));
     }
     TakeContentsFrom(staging);
     m_strPathName = path;
@@ -59,17 +62,18 @@ CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path) {
     return {};
 }
 
-CFileResult CTavimoroDoc::OnSaveDocument(const std::string& path) {
+CFileResult CTavimoroDoc::OnSaveDocument(const std::string& path, CProgress* progress) {
     CSafeFileWriter writer(path);
     CSafeWriterSink sink(writer);
     try {
         CArchive ar(sink, path);
+        ar.SetProgress(progress);
         Serialize(ar);
     } catch (const CArchiveException& e) {
         if (e.GetCause() == CArchiveException::writeFailed)
             return writer.GetResult();
         writer.Discard();
-        return Failure(EFBIG, e.what());
+        return Failure(e.GetCause() == CArchiveException::cancelled ? ECANCELED : EFBIG, e.what());
     }
     CFileResult result = writer.Commit();
     if (result.IsOk()) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <iterator>
 #include <new>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -60,7 +61,7 @@ std::vector<std::uint8_t> ReadToEnd(CArchive& ar) {
 
 } // namespace
 
-CFileResult CTavimoroDoc::ExportGif(const std::string& path) {
+CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress) {
     // What a GIF cannot hold is refused before the file is touched.
     for (int i = 0; i < GetFrameCount(); ++i) {
         const int time = GetFrameTime(i);
@@ -86,6 +87,10 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path) {
             const CBitmap& bitmap = *GetFrameBitmap(i);
             const int time = GetFrameTime(i);
             gif.AddFrame(bitmap.GetBits(), bitmap.GetByteSize(), time != 0 ? time : m_nDefaultTime);
+            if (progress && !progress->Step(i + 1, GetFrameCount())) {
+                writer.Discard();
+                return Failure(ECANCELED, MSG_CANCELLED);
+            }
         }
         status = gif.Finish();
     } catch (const std::bad_alloc&) {
@@ -132,6 +137,7 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
         frame->m_bitmap.SetBitmapBits(bits.size(), bits.data());
         frame->m_timeExposure = delay;
         frames.push_back(std::move(frame));
+        ar.StepProgress(static_cast<int>(frames.size()), 0);
     }
 
     if (newDocument) {
@@ -147,4 +153,20 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
     const int at = insertAt >= 0 && insertAt < GetFrameCount() ? insertAt : 0;
     m_frameList.insert(m_frameList.begin() + at, std::make_move_iterator(frames.begin()),
                        std::make_move_iterator(frames.end()));
+}
+
+CFileResult CTavimoroDoc::ImportGif(const std::string& path, int insertAt, CProgress* progress) {
+    try {
+        CFileSource file(path);
+        CArchive ar(file, path);
+        ar.SetProgress(progress);
+        ReadGif(ar, 0, insertAt);
+    } catch (const std::system_error& e) {
+        return Failure(e.code().value(), DescribeReadError(e, path));
+    } catch (const CArchiveException& e) {
+        return Failure(e.GetCause() == CArchiveException::cancelled ? ECANCELED : EINVAL, e.what());
+    } catch (const std::bad_alloc&) {
+        return Failure(ENOMEM, FormatWithPath("There is not enough memory to import %1.", path));
+    }
+    return {};
 }

@@ -1,40 +1,87 @@
 // The merge import: frames of another animation file of the same size come into this one.
 // Versions 000 and 001 insert before the given frame; 002 and 003 append, take over the
 // file's default time exposure, and 003 also brings its memory store.
+//
+// What is read gathers aside and joins the document at the end, so a stop asked half-way
+// leaves the document as it was. A file that breaks off after its header still gives the
+// frames read before the break.
 #include "DocumentErrors.h"
 #include "TavimoroDoc.h"
 #include "TvmFormat.h"
 
+#include <cerrno>
+#include <iterator>
 #include <system_error>
 
-void CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt) {
+namespace {
+
+CFileResult Failure(int error, std::string text) {
+    CFileResult result;
+    result.m_nError = error;
+    result.m_strMessage = std::move(text);
+    return result;
+}
+
+std::string SizeText(int width, int height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+} // namespace
+
+CFileResult CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt,
+                                          CProgress* progress) {
+    CTvmHeader header;
+    std::vector<std::unique_ptr<CFrame>> frames;
+    std::vector<std::unique_ptr<CBitmap>> memory;
+    CFileResult result;
     try {
         CFileSource file(path);
         CArchive ar(file, path);
-        const CTvmHeader header = ReadTvmHeader(ar);
-        if (header.nWidth != m_nWidth || header.nHeight != m_nHeight || header.nVersion < 0)
-            return;
-        const bool appends = header.nVersion >= 2;
-        if (appends)
-            m_nDefaultTime = header.nDefaultTime;
+        ar.SetProgress(progress);
+        header = ReadTvmHeader(ar);
+        // The magic first: the size fields of a file that is no animation mean nothing.
+        if (header.nVersion < 0)
+            return Failure(EINVAL, MSG_UNEXPECTED_FORMAT);
+        if (header.nWidth != m_nWidth || header.nHeight != m_nHeight)
+            return Failure(
+                EINVAL, FormatWithPath("%1 is ", path) + SizeText(header.nWidth, header.nHeight) +
+                            " pixels and this animation " + SizeText(m_nWidth, m_nHeight) +
+                            ".\nOnly an animation of the same size can be imported.");
         CTvmRecordReader reader(ar, header.nVersion, m_nWidth, m_nHeight);
-        int at = insertAt;
         for (int i = 0; i < header.nFrames; ++i) {
-            auto frame = reader.ReadFrame();
-            if (appends) {
-                m_frameList.push_back(std::move(frame));
-            } else {
-                // Past the end (or before the start) the frame goes where InsertFrame puts it.
-                const int index = at >= 0 && at < GetFrameCount() ? at : 0;
-                m_frameList.insert(m_frameList.begin() + index, std::move(frame));
-                at = index + 1;
-            }
+            frames.push_back(reader.ReadFrame());
+            ar.StepProgress(i + 1, header.nFrames);
         }
         for (int i = 0; i < header.nMemory; ++i)
-            m_memoryList.push_back(reader.ReadMemoryBitmap());
-    } catch (const CArchiveException&) {
-        // Silent by design: what came in before the fault stays.
-    } catch (const std::system_error&) {
+            memory.push_back(reader.ReadMemoryBitmap());
+    } catch (const CArchiveException& e) {
+        if (e.GetCause() == CArchiveException::cancelled)
+            return Failure(ECANCELED, e.what());
+        result = Failure(EINVAL, e.GetCause() == CArchiveException::endOfFile
+                                     ? FormatWithPath("%1 ends unexpectedly.", path)
+                                     : std::string(e.what()));
+    } catch (const std::system_error& e) {
+        result = Failure(e.code().value(), DescribeReadError(e, path));
     } catch (const std::bad_alloc&) {
+        return Failure(ENOMEM, FormatWithPath("There is not enough memory to import %1.", path));
     }
+    // Nothing comes from a file whose header could not be read.
+    if (header.nVersion < 0)
+        return result;
+    if (!result.IsOk() && !frames.empty())
+        result.m_strMessage += "\nThe frames read before that point were imported.";
+
+    if (header.nVersion >= 2) {
+        m_nDefaultTime = header.nDefaultTime;
+        m_frameList.insert(m_frameList.end(), std::make_move_iterator(frames.begin()),
+                           std::make_move_iterator(frames.end()));
+    } else {
+        // Outside the frame list the frames go first, where InsertFrame puts a frame.
+        const int at = insertAt >= 0 && insertAt < GetFrameCount() ? insertAt : 0;
+        m_frameList.insert(m_frameList.begin() + at, std::make_move_iterator(frames.begin()),
+                           std::make_move_iterator(frames.end()));
+    }
+    m_memoryList.insert(m_memoryList.end(), std::make_move_iterator(memory.begin()),
+                        std::make_move_iterator(memory.end()));
+    return result;
 }

@@ -64,23 +64,32 @@ public:
     virtual void Serialize(CArchive& ar);
     virtual void DeleteContents();
     virtual bool OnNewDocument();
+    // The file work below steps progress once a frame when given one. A stop asked there
+    // ends the work with ECANCELED, leaving no partial file and the document as it was.
+
     // Reads the file into a fresh document and takes it over only when the whole read
     // succeeds, so a failed open leaves this document as it was.
-    CFileResult OnOpenDocument(const std::string& path);
+    CFileResult OnOpenDocument(const std::string& path, CProgress* progress = nullptr);
     // Writes through the safe writer: a failed save leaves the file on disk as it was.
-    CFileResult OnSaveDocument(const std::string& path);
-    // Frames of another animation file of the same size, placed by its version; silent on
-    // every failure, keeping what was added before it.
-    void ImportAnimation(const std::string& path, int insertAt);
+    CFileResult OnSaveDocument(const std::string& path, CProgress* progress = nullptr);
+    // Frames of another animation file of the same size, placed by its version
+    // (ImportAnimation.cpp). A file that breaks off keeps the frames read before the break
+    // and reports it; a refused file or a stop changes nothing.
+    CFileResult ImportAnimation(const std::string& path, int insertAt,
+                                CProgress* progress = nullptr);
     // Each frame as its own 24-bit BMP file (BmpDocument.cpp); the first failure ends it.
-    CFileResult ExportBitmaps(const std::string& path);
+    // Every file is complete: a stop keeps the files written before it.
+    CFileResult ExportBitmaps(const std::string& path, CProgress* progress = nullptr);
     // The whole animation as a looping GIF (GifDocument.cpp), through the safe writer; the
     // document is left as it is.
-    CFileResult ExportGif(const std::string& path);
+    CFileResult ExportGif(const std::string& path, CProgress* progress = nullptr);
     // A two-colour GIF from the archive's position to its end: the whole document when
     // newDocument is set, else its frames inserted in file order before frame insertAt. A
     // refused file throws CArchiveException with the text for the user and changes nothing.
+    // Steps the archive's progress once a frame, with no total.
     void ReadGif(CArchive& ar, int newDocument, int insertAt);
+    // The GIF file's frames inserted before frame insertAt, all or none.
+    CFileResult ImportGif(const std::string& path, int insertAt, CProgress* progress = nullptr);
 
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) { m_bModified = modified; }

@@ -117,11 +117,13 @@ void CTavimoroDoc::Serialize(CArchive& ar) {
         if (size > std::numeric_limits<std::uint32_t>::max())
             throw CArchiveException(CArchiveException::tooLarge, MSG_UNEXPECTED_FORMAT);
         std::vector<std::uint8_t> buffer(size, 0);
+        int done = 0;
         for (const auto& frame : m_frameList) {
             frame->m_bitmap.GetBitmapBits(size, buffer.data());
             ar.WriteWord(static_cast<std::uint16_t>(frame->m_timeExposure));
             ar.WriteDword(static_cast<std::uint32_t>(size));
             ar.Write(buffer.data(), size);
+            ar.StepProgress(++done, GetFrameCount());
         }
         for (const auto& memory : m_memoryList) {
             memory->GetBitmapBits(size, buffer.data());
@@ -147,8 +149,10 @@ void CTavimoroDoc::Serialize(CArchive& ar) {
     CTvmRecordReader reader(ar, header.nVersion, header.nWidth, header.nHeight);
     m_nDefaultTime = header.nDefaultTime;
     SetAnimSize(header.nWidth, header.nHeight);
-    for (int i = 0; i < header.nFrames; ++i)
+    for (int i = 0; i < header.nFrames; ++i) {
         m_frameList.push_back(reader.ReadFrame());
+        ar.StepProgress(i + 1, header.nFrames);
+    }
     for (int i = 0; i < header.nMemory; ++i)
         m_memoryList.push_back(reader.ReadMemoryBitmap());
     // A valid file may hold no frames at all; the editor always needs one to draw on.

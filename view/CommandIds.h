@@ -37,3 +37,11 @@ constexpr int ID_NEXT_TONE_PAGE = 32888;
 constexpr int ID_PREV_TONE_PAGE = 32889;
 constexpr int ID_PREVIEW = 32780;
 constexpr int ID_PREVIEW_SEGMENT = 32821;
+
+// File import and export, and the view's dialogs.
+constexpr int ID_FILE_IMPORT_TVM = 32823;
+constexpr int ID_FILE_IMPORT_GIF = 148;
+constexpr int ID_FILE_EXPORT_GIF = 32771;
+constexpr int ID_FILE_EXPORT_BMP = 32810;
+constexpr int ID_VIEW_ZOOM = 32778;
+constexpr int ID_VIEW_PROPERTIES = 32779;

@@ -17,6 +17,9 @@
 //                                     OnMouseWheel, EndDrag
 //   view/ViewCommands.cpp             OnCommand, OnToolCommand, OnToneCommand, the tone-page,
 //                                     overlay and preview commands
+//   view/FileCommands.cpp             OnFileImportTvm, OnFileImportGif, OnFileExportGif,
+//                                     OnFileExportBmp, ReportFileResult
+//   view/DialogCommands.cpp           OnViewZoom, OnViewProperties
 //   view/FrameCommands.cpp            OnFramePrevious, OnFrameNext, OnFrameInsert,
 //                                     OnFrameDelete, OnFrameClear, the navigator commands,
 //                                     BeginFrameCommand, ShowActiveFrame
@@ -146,6 +149,20 @@ public:
     void OnNextOverlay();
     void OnPreview();
     void OnPreviewSegment();
+
+    // --- file commands -------------------------------------------------------------------
+    // Merge import of an animation file and GIF import, both before the active frame.
+    void OnFileImportTvm();
+    void OnFileImportGif();
+    void OnFileExportGif();
+    // Numbered BMP files named after the chosen one, which is never written itself.
+    void OnFileExportBmp();
+    // A failure in a message box; nothing for success or a stop the user asked for.
+    void ReportFileResult(const CFileResult& result);
+
+    // --- dialog commands -----------------------------------------------------------------
+    void OnViewZoom();
+    void OnViewProperties();
 
     // --- frame navigation and frame commands ---------------------------------------------
     void OnFramePrevious();

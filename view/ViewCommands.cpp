@@ -74,6 +74,24 @@ bool CTavimoroView::OnCommand(int id) {
     case ID_PREVIEW_SEGMENT:
         handler = &CTavimoroView::OnPreviewSegment;
         break;
+    case ID_FILE_IMPORT_TVM:
+        handler = &CTavimoroView::OnFileImportTvm;
+        break;
+    case ID_FILE_IMPORT_GIF:
+        handler = &CTavimoroView::OnFileImportGif;
+        break;
+    case ID_FILE_EXPORT_GIF:
+        handler = &CTavimoroView::OnFileExportGif;
+        break;
+    case ID_FILE_EXPORT_BMP:
+        handler = &CTavimoroView::OnFileExportBmp;
+        break;
+    case ID_VIEW_ZOOM:
+        handler = &CTavimoroView::OnViewZoom;
+        break;
+    case ID_VIEW_PROPERTIES:
+        handler = &CTavimoroView::OnViewProperties;
+        break;
     default:
         return false;
     }

@@ -30,6 +30,10 @@ public:
     CTavimoroView* m_pZoomEcho = nullptr;
     // Benchmarks turn this off so that presenting does not grow a list.
     bool m_bRecordPresents = true;
+    // Progress displays: none at all, or ones that stop at this step, counted across
+    // displays from the first (0: never).
+    bool m_bProgressNull = false;
+    int m_nCancelAtStep = 0;
 
     // --- record --------------------------------------------------------------------------
     std::vector<std::string> m_calls;
@@ -47,6 +51,13 @@ public:
         unsigned type;
     };
     std::vector<CMessage> m_messages;
+    struct CFileDialog {
+        bool bSave;
+        std::string filter, defaultExt;
+    };
+    std::vector<CFileDialog> m_fileDialogs;
+    // (done, total) of every progress step, across displays.
+    std::vector<std::pair<int, int>> m_progressSteps;
 
     // --- the screen ----------------------------------------------------------------------
     // A client area of the given size; PresentRect paints into it from the view's compose
@@ -106,11 +117,17 @@ public:
         m_messageBoxAnswers.pop_front();
         return answer;
     }
-    std::optional<std::string> GetOpenFileName(const std::string&, const std::string&) override {
+    std::optional<std::string> GetOpenFileName(const std::string& filter,
+                                               const std::string& defaultExt) override {
+        m_fileDialogs.push_back({false, filter, defaultExt});
+        Log("GetOpenFileName");
         return NextFile();
     }
-    std::optional<std::string> GetSaveFileName(const std::string&, const std::string&,
+    std::optional<std::string> GetSaveFileName(const std::string& filter,
+                                               const std::string& defaultExt,
                                                const std::string&) override {
+        m_fileDialogs.push_back({true, filter, defaultExt});
+        Log("GetSaveFileName");
         return NextFile();
     }
 
@@ -124,7 +141,9 @@ public:
     }
     std::unique_ptr<CProgress> BeginProgress(const std::string& text) override {
         Log("BeginProgress(" + text + ")");
-        return nullptr;
+        if (m_bProgressNull)
+            return nullptr;
+        return std::make_unique<CHostProgress>(*this);
     }
 
     void SetDurationSpin(int t) override {
@@ -172,6 +191,20 @@ public:
     }
 
 private:
+    // Steps go to the host's record, so a test sees them after the display has closed.
+    class CHostProgress : public CProgress {
+    public:
+        explicit CHostProgress(CFakeViewHost& host) : m_host(host) {}
+        ~CHostProgress() override { m_host.Log("EndProgress"); }
+        bool Step(int done, int total) override {
+            m_host.m_progressSteps.emplace_back(done, total);
+            return static_cast<int>(m_host.m_progressSteps.size()) != m_host.m_nCancelAtStep;
+        }
+
+    private:
+        CFakeViewHost& m_host;
+    };
+
     void Log(std::string call) { m_calls.push_back(std::move(call)); }
     bool NextDialogAnswer(int& value) {
         if (m_dialogAnswers.empty() || !m_dialogAnswers.front()) {
