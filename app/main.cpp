@@ -1,9 +1,15 @@
-// The tavimoro program: the application object runs start-up and the message loop.
+// The tavimoro program: the Qt application, then the application object's start-up and the
+// event loop.
 #include "TavimoroApp.h"
 
+#include <QApplication>
+
 int main(int argc, char* argv[]) {
-    CTavimoroApp app(argc, argv);
-    if (!app.InitInstance())
+    QApplication application(argc, argv);
+    CTavimoroApp app;
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    if (!app.InitInstance(arguments))
         return 1;
-    return app.Run();
+    return QApplication::exec();
 }

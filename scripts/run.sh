@@ -3,14 +3,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-ensure_packages
+# The editor's desktop needs: an icon theme for the buttons, and the opener Help uses.
+ensure_packages adwaita-icon-theme xdg-utils
 
 build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIMORO_TESTS=OFF >/dev/null
 cmake --build "$build"
-if [ -x "$build/app/tavimoro" ]; then
-    exec "$build/app/tavimoro" "$@"
-fi
-echo "The editor window is not built yet. What works today is the headless file tool:"
-echo
-exec "$build/cli/tavimoro-cli" --help
+exec "$build/app/tavimoro" "$@"

@@ -1,0 +1,280 @@
+// The application object with real windows, offscreen: start-up, the caption, the file
+// commands and their messages, the recent-file list, and drawing with real mouse events.
+#include "TavimoroApp.h"
+#include "CanvasWidget.h"
+#include "MainFrame.h"
+#include "ShellDialogs.h"
+#include "ViewHost.h"
+
+#include <QFile>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// Answers the shell's dialogs from a script and records what was asked.
+struct CDialogScript {
+    std::vector<QString> messages;
+    std::vector<QString> proposedNames;
+    std::vector<bool> saveForms;
+    std::vector<int> answers;                  // IDCANCEL once they run out
+    std::vector<std::optional<QString>> files; // cancelled once they run out
+    int newDialogs = 0;
+    CSize newSize{200, 150};
+
+    void Install(CTavimoroApp& app) {
+        ShellDialogs::SetHooks({[this](const QString& text, const QString&, unsigned) {
+                                    messages.push_back(text);
+                                    if (answers.empty())
+                                        return IDCANCEL;
+                                    const int answer = answers.front();
+                                    answers.erase(answers.begin());
+                                    return answer;
+                                },
+                                [this](bool bSave, const QString&, const QString&,
+                                       const QString& name) -> std::optional<QString> {
+                                    saveForms.push_back(bSave);
+                                    proposedNames.push_back(name);
+                                    if (files.empty())
+                                        return std::nullopt;
+                                    auto file = files.front();
+                                    files.erase(files.begin());
+                                    return file;
+                                }});
+        app.m_fnNewOptionDlg = [this](int& width, int& height) {
+            ++newDialogs;
+            width = newSize.cx;
+            height = newSize.cy;
+        };
+    }
+};
+
+bool IsBlack(CTavimoroDoc& doc, int frame, int x, int y) {
+    CDC* dc = doc.GetFrameDC(frame);
+    return dc->GetPixel(x, y) == CR_BLACK;
+}
+
+void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), button, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// Where picture pixel (x, y) lies in the canvas's viewport: the middle of its zoom block.
+QPoint ClientOf(CTavimoroView& view, int x, int y) {
+    const CRect r = view.ImageToClient({x, y, x + 1, y + 1});
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+} // namespace
+
+class CTavimoroAppTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_config;
+    QTemporaryDir m_files;
+    std::unique_ptr<CTavimoroApp> m_pApp;
+    CDialogScript m_script;
+
+    CTavimoroApp& Start(const QStringList& arguments = {}) {
+        m_pApp = std::make_unique<CTavimoroApp>();
+        m_script = CDialogScript();
+        m_script.Install(*m_pApp);
+        started = m_pApp->InitInstance(arguments);
+        return *m_pApp;
+    }
+    QString FilePath(const QString& name) const { return m_files.filePath(name); }
+    bool started = false;
+
+private slots:
+    void initTestCase() {
+        // The settings of the run go to a folder of their own.
+        qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+    }
+    void cleanup() {
+        m_pApp.reset();
+        ShellDialogs::SetHooks({});
+        QSettings().remove("Recent File List");
+    }
+
+    void StartsWithAnUntitledAnimationWithoutAsking() {
+        CTavimoroApp& app = Start();
+        QVERIFY(started);
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("Untitled - Tavimoro 1.9.9 EN"));
+        QCOMPARE(app.GetDocument().GetAnimSize().cx, 160);
+        QCOMPARE(app.GetDocument().GetAnimSize().cy, 120);
+        QCOMPARE(app.GetDocument().GetFrameCount(), 1);
+        QCOMPARE(m_script.newDialogs, 0);
+        QVERIFY(!IsBlack(app.GetDocument(), 0, 80, 60));
+
+        // The first File New asks for the size.
+        app.OnAppCommand(57600);
+        QCOMPARE(m_script.newDialogs, 1);
+        QCOMPARE(app.GetDocument().GetAnimSize().cx, 200);
+        QCOMPARE(app.GetDocument().GetAnimSize().cy, 150);
+    }
+
+    void DrawsOnTheCanvasWithRealMouseEvents() {
+        CTavimoroApp& app = Start();
+        app.GetMainFrame().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.GetMainFrame()));
+        CTavimoroView& view = app.GetView();
+        QWidget* viewport = app.GetCanvas().viewport();
+
+        // A pen stroke from (10, 20) to (30, 20) with the left button.
+        SendMouse(viewport, QEvent::MouseButtonPress, ClientOf(view, 10, 20), Qt::LeftButton,
+                  Qt::LeftButton);
+        for (int x = 12; x <= 30; x += 2)
+            SendMouse(viewport, QEvent::MouseMove, ClientOf(view, x, 20), Qt::NoButton,
+                      Qt::LeftButton);
+        SendMouse(viewport, QEvent::MouseButtonRelease, ClientOf(view, 30, 20), Qt::LeftButton,
+                  Qt::NoButton);
+
+        for (int x = 10; x < 30; ++x)
+            QVERIFY2(IsBlack(app.GetDocument(), 0, x, 20), qPrintable(QString::number(x)));
+        QVERIFY(!IsBlack(app.GetDocument(), 0, 20, 22));
+        QVERIFY(app.GetDocument().IsModified());
+        QVERIFY(!app.GetCanvas().HasCapture());
+        // The status bar followed the mouse.
+        QCOMPARE(app.GetMainFrame().GetStatusPaneText(0), QString("30,20"));
+    }
+
+    void SavesReopensAndComparesThePicture() {
+        CTavimoroApp& app = Start();
+        CTavimoroDoc& doc = app.GetDocument();
+        doc.GetFrameDC(0)->SetPixel(5, 7, CR_BLACK);
+        doc.AppendFrame();
+        doc.SetFrameTime(1, 33);
+        doc.SetModifiedFlag(true);
+        const QString path = FilePath("saved.tvm");
+        m_script.files = {path};
+
+        QVERIFY(app.OnFileSave());
+        QCOMPARE(m_script.saveForms, std::vector<bool>{true});
+        QCOMPARE(m_script.proposedNames.front(), QString("Untitled.tvm"));
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("saved.tvm - Tavimoro 1.9.9 EN"));
+        QVERIFY(!doc.IsModified());
+
+        // Change the picture, reopen without saving (answer No), and the file wins.
+        doc.GetFrameDC(0)->SetPixel(6, 7, CR_BLACK);
+        doc.SetModifiedFlag(true);
+        m_script.answers = {IDNO};
+        QVERIFY(app.OpenDocumentFile(path));
+        QCOMPARE(m_script.messages.back(), QString("Save changes to %1?").arg(path));
+        QCOMPARE(doc.GetFrameCount(), 2);
+        QCOMPARE(doc.GetFrameTime(1), 33);
+        QVERIFY(IsBlack(doc, 0, 5, 7));
+        QVERIFY(!IsBlack(doc, 0, 6, 7));
+        QCOMPARE(app.GetRecentFiles(), QStringList{path});
+    }
+
+    void SavePromptCancelKeepsTheDocument() {
+        CTavimoroApp& app = Start();
+        app.GetDocument().AppendFrame();
+        app.GetDocument().SetModifiedFlag(true);
+        m_script.answers = {IDCANCEL};
+        app.OnAppCommand(57600);
+        QCOMPARE(m_script.messages, std::vector<QString>{"Save changes to Untitled?"});
+        QCOMPARE(app.GetDocument().GetFrameCount(), 2);
+        QCOMPARE(m_script.newDialogs, 0);
+    }
+
+    void AFileOfTheWrongFormatIsReportedAndANewDocumentStarts() {
+        CTavimoroApp& app = Start();
+        const QString path = FilePath("bad.tvm");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x0bTAVIMORO003\x02\x00", 14);
+        file.close();
+        app.GetDocument().AppendFrame();
+        app.GetDocument().SetModifiedFlag(false);
+
+        QVERIFY(!app.OpenDocumentFile(path));
+        QCOMPARE(m_script.messages, std::vector<QString>{"Unexpected file format."});
+        QCOMPARE(m_script.newDialogs, 1);
+        QCOMPARE(app.GetDocument().GetFrameCount(), 1);
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("Untitled - Tavimoro 1.9.9 EN"));
+    }
+
+    void AMissingFileIsReportedAndTheDocumentStays() {
+        CTavimoroApp& app = Start();
+        app.GetDocument().AppendFrame();
+        app.GetDocument().SetModifiedFlag(false);
+        const QString path = FilePath("nowhere.tvm");
+        QVERIFY(!app.OpenDocumentFile(path));
+        QCOMPARE(m_script.messages, std::vector<QString>{QString("%1 was not found.").arg(path)});
+        QCOMPARE(app.GetDocument().GetFrameCount(), 2);
+        QCOMPARE(m_script.newDialogs, 0);
+    }
+
+    void AGifIsNeverSavedOverInTheAnimationFormat() {
+        CTavimoroApp& app = Start();
+        const QString gif = FilePath("anim.gif");
+        QVERIFY(app.GetDocument().ExportGif(gif.toStdString()).IsOk());
+        QVERIFY(app.OpenDocumentFile(gif));
+        QFile original(gif);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray gifBytes = original.readAll();
+        original.close();
+
+        m_script.files = {std::nullopt};
+        QVERIFY(!app.OnFileSave());
+        QCOMPARE(m_script.saveForms, std::vector<bool>{true});
+        QCOMPARE(m_script.proposedNames.front(), FilePath("anim.tvm"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), gifBytes);
+    }
+
+    void TheRecentFileListKeepsFourNewestFirst() {
+        CTavimoroApp& app = Start();
+        QStringList paths;
+        for (int i = 0; i < 5; ++i) {
+            paths << FilePath(QString("r%1.tvm").arg(i));
+            QVERIFY(app.GetDocument().OnSaveDocument(paths.back().toStdString()).IsOk());
+        }
+        for (const QString& path : paths)
+            QVERIFY(app.OpenDocumentFile(path));
+        const QStringList expected{paths[4], paths[3], paths[2], paths[1]};
+        QCOMPARE(app.GetRecentFiles(), expected);
+        QSettings settings;
+        QCOMPARE(settings.value("Recent File List/File1").toString(), paths[4]);
+        QCOMPARE(settings.value("Recent File List/File4").toString(), paths[1]);
+        QVERIFY(!settings.contains("Recent File List/File5"));
+
+        // The list survives a restart, and its second entry opens from the menu command.
+        Start();
+        QCOMPARE(m_pApp->GetRecentFiles(), expected);
+        m_pApp->OnAppCommand(57617);
+        QCOMPARE(m_pApp->GetMainFrame().windowTitle(), QString("r3.tvm - Tavimoro 1.9.9 EN"));
+    }
+
+    void StartsWithTheFileOnTheCommandLine() {
+        {
+            CTavimoroApp& maker = Start();
+            maker.GetDocument().SetAnimSize(64, 48);
+            QVERIFY(maker.GetDocument().OnSaveDocument(FilePath("start.tvm").toStdString()).IsOk());
+        }
+        CTavimoroApp& app = Start({FilePath("start.tvm")});
+        QVERIFY(started);
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("start.tvm - Tavimoro 1.9.9 EN"));
+        // The first File New after that asks nothing and keeps the size.
+        app.OnAppCommand(57600);
+        QCOMPARE(m_script.newDialogs, 0);
+        QCOMPARE(app.GetDocument().GetAnimSize().cx, 64);
+
+        // A file that cannot be opened ends start-up after the message.
+        Start({FilePath("missing.tvm")});
+        QVERIFY(!started);
+        QCOMPARE(m_script.messages.size(), std::size_t{1});
+    }
+};
+
+QTEST_MAIN(CTavimoroAppTest)
+#include "TavimoroAppTest.moc"
