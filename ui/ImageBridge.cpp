@@ -3,8 +3,8 @@
 QImage WrapColourSurface(const CBitmap& surface) {
     if (surface.IsNull() || surface.IsMonochrome())
         return {};
-    return QImage(surface.GetBits(), surface.GetWidth(), surface.GetHeight(),
-                  surface.GetStride(), QImage::Format_RGB32);
+    return QImage(surface.GetBits(), surface.GetWidth(), surface.GetHeight(), surface.GetStride(),
+                  QImage::Format_RGB32);
 }
 
 QImage MonoToImage(const CBitmap& mono, QRgb ink, QRgb paper) {
