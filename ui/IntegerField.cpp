@@ -1,0 +1,50 @@
+#include "IntegerField.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace {
+
+CFieldMessageHook& MessageHook() {
+    static CFieldMessageHook hook;
+    return hook;
+}
+
+void ShowFieldMessage(QWidget* dialog, const QString& text) {
+    if (MessageHook()) {
+        MessageHook()(dialog, text);
+        return;
+    }
+    QMessageBox::warning(dialog, QApplication::applicationDisplayName(), text);
+}
+
+std::optional<int> Refuse(QLineEdit& edit, const QString& text) {
+    ShowFieldMessage(edit.window(), text);
+    edit.setFocus(Qt::OtherFocusReason);
+    edit.selectAll();
+    return std::nullopt;
+}
+
+} // namespace
+
+void SetFieldMessageHook(CFieldMessageHook hook) {
+    MessageHook() = std::move(hook);
+}
+
+std::optional<int> ReadIntegerField(QLineEdit& edit, int min, int max) {
+    // Blanks around the number are allowed, anything else (or a number beyond int) is not
+    // an integer.
+    bool bOk = false;
+    const int value = edit.text().toInt(&bOk, 10);
+    if (!bOk)
+        return Refuse(edit, QStringLiteral("Enter an integer."));
+    if (value < min || value > max)
+        return Refuse(edit,
+                      QStringLiteral("Enter an integer between %1 and %2.").arg(min).arg(max));
+    return value;
+}
+
+void WriteIntegerField(QLineEdit& edit, int value) {
+    edit.setText(QString::number(value));
+}
