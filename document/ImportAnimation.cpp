@@ -57,9 +57,10 @@ CFileResult CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt,
     } catch (const CArchiveException& e) {
         if (e.GetCause() == CArchiveException::cancelled)
             return Failure(ECANCELED, e.what());
-        result = Failure(EINVAL, e.GetCause() == CArchiveException::endOfFile
-                                     ? FormatWithPath("%1 ends unexpectedly.", path)
-                                     : std::string(e.what()));
+        // A file that ends inside its header is no animation file we could recognise.
+        const bool bBreak = header.nVersion >= 0 && e.GetCause() == CArchiveException::endOfFile;
+        result = Failure(EINVAL, bBreak ? FormatWithPath("%1 ends unexpectedly.", path)
+                                        : std::string(e.what()));
     } catch (const std::system_error& e) {
         result = Failure(e.code().value(), DescribeReadError(e, path));
     } catch (const std::bad_alloc&) {

@@ -27,8 +27,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(m_dir); }
 
-    std::string Write(const std::vector<std::uint8_t>& bytes) {
-        const auto path = (m_dir / "other.tvm").string();
+    std::string Write(const std::vector<std::uint8_t>& bytes, const char* name = "other.tvm") {
+        const auto path = (m_dir / name).string();
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
@@ -96,18 +96,58 @@ TEST_F(ImportAnimation, CompressedVersionsDecodeAndPlaceByVersion) {
     EXPECT_TRUE(Dot(4, 1, 0));
 }
 
-TEST_F(ImportAnimation, FailuresAreSilentAndKeepWhatCameBefore) {
-    m_doc.ImportAnimation(Write(ThreeFrames(3, 32).bytes), 2);
-    EXPECT_EQ(m_doc.GetFrameCount(), 5) << "another size imports nothing";
-    m_doc.ImportAnimation((m_dir / "missing.tvm").string(), 2);
-    EXPECT_EQ(m_doc.GetFrameCount(), 5);
+TEST_F(ImportAnimation, RefusedFilesAreReportedAndChangeNothing) {
+    const std::string missing = (m_dir / "missing.tvm").string();
+    auto unknown = ThreeFrames(3).bytes;
+    unknown[11] = '9'; // TAVIMORO009
+    struct CCase {
+        const char* name;
+        std::string path;
+        std::string message;
+    };
+    const CCase cases[] = {
+        {"other size", Write(ThreeFrames(3, 32).bytes),
+         (m_dir / "other.tvm").string() +
+             " is 32 x 4 pixels and this animation 16 x 4.\nOnly an animation of the same size "
+             "can be imported."},
+        {"missing", missing, missing + " was not found."},
+        {"unknown magic", Write(unknown, "unknown.tvm"), "Unexpected file format."},
+        {"cut in the header", Write({11, 'T', 'A'}, "cut.tvm"), "Unexpected file format."},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CFileResult result = m_doc.ImportAnimation(c.path, 2);
+        EXPECT_FALSE(result.IsOk());
+        EXPECT_EQ(result.m_strMessage, c.message);
+        EXPECT_EQ(m_doc.GetFrameCount(), 5);
+        EXPECT_EQ(m_doc.GetDefaultTime(), 10);
+        EXPECT_EQ(m_doc.GetMemoryList().size(), 1u);
+        EXPECT_FALSE(m_doc.IsModified());
+    }
+}
 
+TEST_F(ImportAnimation, AFileThatBreaksOffKeepsTheFramesBeforeTheBreakAndSaysSo) {
     auto truncated = ThreeFrames(1).bytes;
     truncated.erase(truncated.end() - 5, truncated.end()); // the third record is cut
-    m_doc.ImportAnimation(Write(truncated), 1);
+    const std::string path = Write(truncated);
+    const CFileResult result = m_doc.ImportAnimation(path, 1);
+    EXPECT_FALSE(result.IsOk());
+    EXPECT_EQ(result.m_strMessage,
+              path + " ends unexpectedly.\nThe frames read before that point were imported.");
     EXPECT_EQ(m_doc.GetFrameCount(), 7);
     EXPECT_TRUE(Dot(1, 10, 3));
     EXPECT_TRUE(Dot(2, 11, 3));
     EXPECT_TRUE(Dot(3, 1, 0));
     EXPECT_FALSE(m_doc.IsModified());
+
+    // An oversized record is no animation data: the frames before it stay all the same.
+    CTvmFileBuilder oversized;
+    oversized.Header(3, 4, 16, 4, 7);
+    for (int i = 0; i < 3; ++i)
+        oversized.RawFrame(i + 1, FrameBlockWithDot(16, 4, 10 + i, 3));
+    oversized.RawFrame(4, std::vector<std::uint8_t>(100, 0xFF));
+    EXPECT_EQ(m_doc.ImportAnimation(Write(oversized.bytes), 1).m_strMessage,
+              "Unexpected file format.\nThe frames read before that point were imported.");
+    EXPECT_EQ(m_doc.GetFrameCount(), 10);
+    EXPECT_EQ(m_doc.GetDefaultTime(), 7);
 }

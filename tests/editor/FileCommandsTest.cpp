@@ -1,0 +1,278 @@
+// The view's import and export commands through the fake host: what the user is asked,
+// what the document and the files become, the follow-up steps, errors in a message box, and
+// a stop from the progress display.
+#include "MouseFixture.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const FILTER_TVM = "ext Files (*.tvm)|*.tvm|All Files (*.*)|*.*||";
+const char* const FILTER_GIF = "GIF Files (*.gif)|*.gif|All Files (*.*)|*.*||";
+const char* const FILTER_BMP = "BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||";
+const char* const MSG_COLOURS =
+    "Cannot load or import the picture.\nTotal number of colors is greater than 2. Warning !";
+
+class FileCommands : public CMouseTest {
+protected:
+    void SetUp() override { Prepare(); }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    // A fresh folder of source files, and a fresh document.
+    void Prepare() {
+        m_dir = fs::temp_directory_path() /
+                (std::string("tvm-view-files-") +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+
+        // Two frames of the same size, dots at x = 10 and 11 in row 3, saved both ways.
+        CTavimoroDoc other;
+        other.SetAnimSize(16, 4);
+        other.OnNewDocument();
+        other.AppendFrame();
+        for (int i = 0; i < 2; ++i)
+            other.GetFrameDC(i)->SetPixel(10 + i, 3, CR_BLACK);
+        ASSERT_TRUE(other.OnSaveDocument(PathOf("two.tvm")).IsOk());
+        ASSERT_TRUE(other.ExportGif(PathOf("two.gif")).IsOk());
+        other.SetAnimSize(20, 4);
+        other.OnNewDocument();
+        ASSERT_TRUE(other.OnSaveDocument(PathOf("wide.tvm")).IsOk());
+        std::ofstream(PathOf("text.tvm")) << "This is no animation at all, only some words.";
+        std::ifstream gif(PathOf("two.gif"), std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(gif), {});
+        bytes[10] = static_cast<char>(0x81); // a four-colour screen
+        std::ofstream(PathOf("four.gif"), std::ios::binary) << bytes;
+
+        // Three frames, frame i marked at (i, 0); frame 1 active with something to undo.
+        Open(16, 4, 3);
+        for (int i = 0; i < 3; ++i)
+            FrameDC(i).SetPixel(i, 0, CR_BLACK);
+        m_view.m_nFrame = 1;
+        Click(15, 3);
+        m_doc.SetModifiedFlag(false);
+        ForgetHostRecords();
+    }
+
+    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+    void ForgetHostRecords() {
+        m_host.m_calls.clear();
+        m_host.m_fileDialogs.clear();
+        m_host.m_messages.clear();
+        m_host.m_progressSteps.clear();
+        m_host.m_nSegmentRange = -1;
+    }
+    std::set<std::string> ListFiles() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    // The frame that carries the dot at (x, y), or -1.
+    int FrameWithDot(int x, int y) {
+        for (int i = 0; i < m_doc.GetFrameCount(); ++i)
+            if (FrameDC(i).GetPixel(x, y) == CR_BLACK)
+                return i;
+        return -1;
+    }
+    // The follow-ups of an import, done whatever the import came to.
+    void ExpectImportFollowUps(int frames) {
+        EXPECT_EQ(m_host.m_nSegmentRange, frames);
+        EXPECT_FALSE(CanUndo());
+        EXPECT_EQ(m_host.CallsStartingWith("Invalidate"), std::vector<std::string>{"Invalidate"});
+    }
+
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_F(FileCommands, CancellingTheFileDialogChangesNothing) {
+    struct CCase {
+        int id;
+        bool bSave;
+        const char* filter;
+        const char* ext;
+        bool bRepaints;
+    };
+    const CCase cases[] = {
+        {ID_FILE_IMPORT_TVM, false, FILTER_TVM, "tvm", true},
+        {ID_FILE_IMPORT_GIF, false, FILTER_GIF, "gif", true},
+        {ID_FILE_EXPORT_GIF, true, FILTER_GIF, "gif", false},
+        {ID_FILE_EXPORT_BMP, true, FILTER_BMP, "bmp", false},
+    };
+    const std::set<std::string> files = ListFiles();
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.id);
+        ForgetHostRecords();
+        EXPECT_TRUE(m_view.IsCommandEnabled(c.id));
+        EXPECT_TRUE(m_view.OnCommand(c.id));
+        ASSERT_EQ(m_host.m_fileDialogs.size(), 1u);
+        EXPECT_EQ(m_host.m_fileDialogs[0].bSave, c.bSave);
+        EXPECT_EQ(m_host.m_fileDialogs[0].filter, c.filter);
+        EXPECT_EQ(m_host.m_fileDialogs[0].defaultExt, c.ext);
+        EXPECT_EQ(m_host.CallsStartingWith("Invalidate").size(), c.bRepaints ? 1u : 0u);
+        EXPECT_TRUE(m_host.CallsStartingWith("BeginProgress").empty());
+        EXPECT_EQ(m_host.m_nSegmentRange, -1);
+        EXPECT_TRUE(CanUndo());
+        EXPECT_EQ(m_doc.GetFrameCount(), 3);
+        EXPECT_TRUE(m_host.m_messages.empty());
+    }
+    EXPECT_EQ(ListFiles(), files);
+    EXPECT_FALSE(m_doc.IsModified());
+}
+
+TEST_F(FileCommands, ImportsPlaceTheFramesThenResetUndoAndRepaint) {
+    struct CCase {
+        int id;
+        const char* file;
+        const char* progressText;
+        int firstImported; // the animation file is version 003, which appends
+    };
+    const CCase cases[] = {
+        {ID_FILE_IMPORT_TVM, "two.tvm", "BeginProgress(Importing animation…)", 3},
+        {ID_FILE_IMPORT_GIF, "two.gif", "BeginProgress(Importing GIF…)", 1},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        Prepare();
+        m_host.m_fileAnswers.push_back(PathOf(c.file));
+        m_view.OnCommand(c.id);
+        EXPECT_EQ(m_doc.GetFrameCount(), 5);
+        EXPECT_EQ(FrameWithDot(10, 3), c.firstImported);
+        EXPECT_EQ(FrameWithDot(11, 3), c.firstImported + 1);
+        EXPECT_EQ(m_view.m_nFrame, 1);
+        EXPECT_EQ(m_host.m_calls,
+                  (std::vector<std::string>{"GetOpenFileName", c.progressText, "EndProgress",
+                                            "SetSegmentRange(5)", "Invalidate"}));
+        EXPECT_EQ(m_host.m_progressSteps.size(), 2u);
+        ExpectImportFollowUps(5);
+        EXPECT_TRUE(m_host.m_messages.empty());
+        EXPECT_FALSE(m_doc.IsModified());
+    }
+}
+
+TEST_F(FileCommands, AnImportLandsAFloatingSelectionOnItsOwnFrameFirst) {
+    m_view.FloatSelection(MonoFromGrid({"##"}), CRect(12, 2, 14, 3));
+    m_host.m_fileAnswers.push_back(PathOf("two.gif"));
+    m_view.OnCommand(ID_FILE_IMPORT_GIF);
+    EXPECT_TRUE(m_view.m_rcSel.IsRectEmpty()) << "landed";
+    EXPECT_EQ(FrameGrid(3)[2], "............##..") << "the frame it floated over, moved on";
+    EXPECT_EQ(FrameGrid(1)[2], "................") << "the imported frame now at its index";
+}
+
+TEST_F(FileCommands, ExportsWriteTheFilesAndLeaveTheViewAlone) {
+    m_host.m_fileAnswers.push_back(PathOf("walk.gif"));
+    m_view.OnCommand(ID_FILE_EXPORT_GIF);
+    EXPECT_EQ(m_host.m_calls,
+              (std::vector<std::string>{"GetSaveFileName", "BeginProgress(Exporting GIF…)",
+                                        "EndProgress"}));
+    CTavimoroDoc exported;
+    ASSERT_TRUE(exported.OnOpenDocument(PathOf("walk.gif")).IsOk());
+    ASSERT_EQ(exported.GetFrameCount(), 3);
+    EXPECT_EQ(exported.GetFrameDC(2)->GetPixel(2, 0), CR_BLACK);
+
+    // Without a progress display the work runs all the same.
+    ForgetHostRecords();
+    m_host.m_bProgressNull = true;
+    m_host.m_fileAnswers.push_back(PathOf("walk.bmp"));
+    m_view.OnCommand(ID_FILE_EXPORT_BMP);
+    EXPECT_EQ(m_host.CallsStartingWith("BeginProgress"),
+              std::vector<std::string>{"BeginProgress(Exporting BMP files…)"});
+    for (const char* name : {"walk0000.bmp", "walk0001.bmp", "walk0002.bmp"})
+        EXPECT_TRUE(fs::is_regular_file(m_dir / name)) << name;
+    EXPECT_FALSE(fs::exists(m_dir / "walk.bmp")) << "the chosen name itself is never written";
+
+    EXPECT_TRUE(m_host.m_messages.empty());
+    EXPECT_TRUE(m_host.CallsStartingWith("Invalidate").empty());
+    EXPECT_TRUE(CanUndo());
+    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_EQ(m_doc.GetPathName(), "");
+}
+
+TEST_F(FileCommands, FailuresAreShownInAnErrorBox) {
+    struct CCase {
+        int id;
+        std::string path;
+        std::string message; // the whole text, or a part of it when bPart
+        bool bPart = false;
+    };
+    const std::string missingTvm = PathOf("missing.tvm");
+    const std::string missingGif = PathOf("missing.gif");
+    const CCase cases[] = {
+        {ID_FILE_IMPORT_TVM, missingTvm, missingTvm + " was not found."},
+        {ID_FILE_IMPORT_TVM, PathOf("wide.tvm"),
+         PathOf("wide.tvm") + " is 20 x 4 pixels and this animation 16 x 4.\nOnly an animation "
+                              "of the same size can be imported."},
+        {ID_FILE_IMPORT_TVM, PathOf("text.tvm"), "Unexpected file format."},
+        {ID_FILE_IMPORT_GIF, missingGif, missingGif + " was not found."},
+        {ID_FILE_IMPORT_GIF, PathOf("four.gif"), MSG_COLOURS},
+        {ID_FILE_IMPORT_GIF, PathOf("two.tvm"), "Cannot load or import the picture."},
+        {ID_FILE_EXPORT_GIF, PathOf("gone/walk.gif"), PathOf("gone"), true},
+        {ID_FILE_EXPORT_BMP, PathOf("gone/walk.bmp"), PathOf("gone"), true},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        ForgetHostRecords();
+        m_host.m_fileAnswers.push_back(c.path);
+        m_view.OnCommand(c.id);
+        ASSERT_EQ(m_host.m_messages.size(), 1u);
+        const auto& box = m_host.m_messages[0];
+        if (c.bPart)
+            EXPECT_NE(box.text.find(c.message), std::string::npos) << box.text;
+        else
+            EXPECT_EQ(box.text, c.message);
+        EXPECT_EQ(box.caption, "Error");
+        EXPECT_EQ(box.type, MB_OK | MB_ICONERROR);
+        EXPECT_EQ(m_doc.GetFrameCount(), 3);
+        if (c.id == ID_FILE_IMPORT_TVM || c.id == ID_FILE_IMPORT_GIF)
+            ExpectImportFollowUps(3);
+    }
+    EXPECT_FALSE(fs::exists(m_dir / "gone"));
+}
+
+TEST_F(FileCommands, AStopFromTheProgressDisplayLeavesNoTraceAndNoMessage) {
+    std::ofstream(PathOf("kept.gif")) << "old";
+    struct CCase {
+        int id;
+        const char* file;
+        int nCancelAtStep;
+        std::set<std::string> newFiles;
+    };
+    const CCase cases[] = {
+        {ID_FILE_IMPORT_TVM, "two.tvm", 2, {}},
+        {ID_FILE_IMPORT_GIF, "two.gif", 2, {}},
+        {ID_FILE_EXPORT_GIF, "kept.gif", 3, {}},
+        {ID_FILE_EXPORT_GIF, "new.gif", 1, {}},
+        {ID_FILE_EXPORT_BMP, "cut.bmp", 2, {"cut0000.bmp", "cut0001.bmp"}},
+    };
+    const std::set<std::string> before = ListFiles();
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        ForgetHostRecords();
+        m_host.m_nCancelAtStep = c.nCancelAtStep;
+        m_host.m_fileAnswers.push_back(PathOf(c.file));
+        m_view.OnCommand(c.id);
+        EXPECT_EQ(m_host.m_progressSteps.size(), static_cast<std::size_t>(c.nCancelAtStep));
+        EXPECT_TRUE(m_host.m_messages.empty());
+        EXPECT_EQ(m_doc.GetFrameCount(), 3);
+        EXPECT_EQ(FrameWithDot(10, 3), -1);
+        if (c.id == ID_FILE_IMPORT_TVM || c.id == ID_FILE_IMPORT_GIF)
+            ExpectImportFollowUps(3);
+        std::set<std::string> expected = before;
+        expected.insert(c.newFiles.begin(), c.newFiles.end());
+        EXPECT_EQ(ListFiles(), expected);
+        for (const auto& name : c.newFiles)
+            fs::remove(m_dir / name);
+    }
+    std::ifstream kept(PathOf("kept.gif"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    EXPECT_EQ(m_doc.GetDefaultTime(), 10) << "the version-003 import took nothing over";
+}
