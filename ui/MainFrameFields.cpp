@@ -6,8 +6,10 @@
 #include "TavimoroView.h"
 
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QSpinBox>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace {
@@ -84,8 +86,13 @@ void CMainFrame::SetFieldValue(int editId, int value) {
         spin->setValue(value);
 }
 
+// Showing a frame only shows its time: a time the field cannot hold (a file may carry up to
+// 65535) must not be clamped and written back into the frame.
 void CMainFrame::SetDurationSpin(int t) {
-    SetFieldValue(IDC_DURATION, Low16(t));
+    if (QSpinBox* spin = GetField(IDC_DURATION)) {
+        const QSignalBlocker blocker(spin);
+        spin->setValue(t);
+    }
 }
 
 void CMainFrame::SetPenWidthSpin(int n) {
@@ -101,7 +108,8 @@ void CMainFrame::SetZoomSpin(int n) {
 }
 
 void CMainFrame::SetSegmentRange(int n) {
-    const int last = Low16(n);
+    // Up to 65535 frames; a range never ends below its start.
+    const int last = std::max(1, n);
     GetField(IDC_SEGMENT_START)->setRange(1, last);
     GetField(IDC_SEGMENT_END)->setRange(1, last);
 }

@@ -176,6 +176,13 @@ private slots:
         QCOMPARE(f.m_doc.GetFrameTime(1), 0);
         QCOMPARE(f.m_doc.GetFrameTime(2), 25);
         QVERIFY(!f.m_doc.IsModified());
+
+        // A file may hold times the field cannot show; viewing such a frame keeps its time.
+        f.m_doc.SetFrameTime(3, 40000);
+        f.m_doc.SetModifiedFlag(false);
+        f.m_frame.OnCommand(ID_FRAME_NEXT);
+        QCOMPARE(f.m_doc.GetFrameTime(3), 40000);
+        QVERIFY(!f.m_doc.IsModified());
     }
 
     void fieldsReachTheView() {
