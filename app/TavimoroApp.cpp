@@ -87,6 +87,8 @@ bool CTavimoroApp::InitInstance(const QStringList& arguments) {
     }
 
     m_pMainFrame->showNormal();
+    // Keys go to the canvas, not to the first field of the bars.
+    m_pCanvas->setFocus();
     m_pMainFrame->repaint();
     return true;
 }
