@@ -1,36 +1,20 @@
 #include "IntegerField.h"
 
-#include <QApplication>
+#include "ShellDialogs.h"
+#include "ViewHost.h"
+
 #include <QLineEdit>
-#include <QMessageBox>
 
 namespace {
 
-CFieldMessageHook& MessageHook() {
-    static CFieldMessageHook hook;
-    return hook;
-}
-
-void ShowFieldMessage(QWidget* dialog, const QString& text) {
-    if (MessageHook()) {
-        MessageHook()(dialog, text);
-        return;
-    }
-    QMessageBox::warning(dialog, QApplication::applicationDisplayName(), text);
-}
-
 std::optional<int> Refuse(QLineEdit& edit, const QString& text) {
-    ShowFieldMessage(edit.window(), text);
+    ShellDialogs::MessageBox(edit.window(), text, {}, MB_OK | MB_ICONWARNING);
     edit.setFocus(Qt::OtherFocusReason);
     edit.selectAll();
     return std::nullopt;
 }
 
 } // namespace
-
-void SetFieldMessageHook(CFieldMessageHook hook) {
-    MessageHook() = std::move(hook);
-}
 
 std::optional<int> ReadIntegerField(QLineEdit& edit, int min, int max) {
     // Blanks around the number are allowed, anything else (or a number beyond int) is not

@@ -3,6 +3,8 @@
 #include "AnimPropertyDlg.h"
 #include "IntegerField.h"
 #include "NewOptionDlg.h"
+#include "ShellDialogs.h"
+#include "ViewHost.h"
 #include "ViewOptionDlg.h"
 
 #include <QApplication>
@@ -40,9 +42,13 @@ private:
 private slots:
     void init() {
         m_messages.clear();
-        SetFieldMessageHook([this](QWidget*, const QString& text) { m_messages << text; });
+        ShellDialogs::SetHooks({[this](const QString& text, const QString&, unsigned) {
+                                    m_messages << text;
+                                    return IDOK;
+                                },
+                                {}});
     }
-    void cleanup() { SetFieldMessageHook({}); }
+    void cleanup() { ShellDialogs::SetHooks({}); }
 
     void newDialogOpensWithThePresetSizeAndNothingChecked() {
         CNewOptionDlg dlg;
@@ -312,7 +318,7 @@ private slots:
     }
 
     void withoutAHookTheRefusalIsAMessageBox() {
-        SetFieldMessageHook({});
+        ShellDialogs::SetHooks({});
         CViewOptionDlg dlg;
         dlg.m_nZoom = 2;
         QString shown;
