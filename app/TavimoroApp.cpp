@@ -12,6 +12,8 @@
 #include <QSettings>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -30,12 +32,30 @@ constexpr const char* SAVE_FILTER = "Tavimoro (*.tvm)|*.tvm|All Files (*.*)|*.*|
 constexpr const char* RECENT_SECTION = "Recent File List";
 
 // A file read as a GIF: the name ends in exactly these three lower-case letters.
-bool IsGifName(const QString& path) {
-    return path.endsWith("gif", Qt::CaseSensitive);
+bool IsGifName(const QByteArray& path) {
+    return path.endsWith("gif");
 }
 
 QString FromStd(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+QByteArray PathBytes(const std::string& path) {
+    return QByteArray::fromStdString(path);
+}
+
+QString ShownPath(const QByteArray& path) {
+    return QFile::decodeName(path);
+}
+
+// A path made absolute without going through a QString, which would lose bytes that are not
+// UTF-8.
+QByteArray AbsolutePath(const QByteArray& path) {
+    if (path.startsWith('/'))
+        return path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path.toStdString(), error);
+    return error ? path : QByteArray::fromStdString(absolute.string());
 }
 
 } // namespace
@@ -51,7 +71,7 @@ CTavimoroView& CTavimoroApp::GetView() {
     return m_pCanvas->GetView();
 }
 
-bool CTavimoroApp::InitInstance(const QStringList& arguments) {
+bool CTavimoroApp::InitInstance(const QList<QByteArray>& arguments) {
     QCoreApplication::setOrganizationName(APP_REGISTRY_KEY);
     QCoreApplication::setApplicationName(APP_TITLE);
     LoadRecentFiles();
@@ -62,7 +82,7 @@ bool CTavimoroApp::InitInstance(const QStringList& arguments) {
     m_pMainFrame->setCentralWidget(m_pCanvas);
     m_pMainFrame->AttachView(&m_pCanvas->GetView());
     m_pMainFrame->SetAppCommandTarget(this);
-    m_pMainFrame->SetRecentFiles(m_recentFiles);
+    m_pMainFrame->SetRecentFiles(GetRecentFiles());
     m_pMainFrame->setAcceptDrops(true);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -73,8 +93,8 @@ bool CTavimoroApp::InitInstance(const QStringList& arguments) {
 
     // The framework's other switches have no meaning here; the first non-switch argument
     // is the file to open.
-    QString file;
-    for (const QString& argument : arguments)
+    QByteArray file;
+    for (const QByteArray& argument : arguments)
         if (!argument.startsWith('-')) {
             file = argument;
             break;
@@ -82,7 +102,7 @@ bool CTavimoroApp::InitInstance(const QStringList& arguments) {
     if (file.isEmpty()) {
         m_doc.OnNewDocument();
         InitialUpdate();
-    } else if (!ReadDocumentFile(QFileInfo(file).absoluteFilePath(), true)) {
+    } else if (!ReadDocumentFile(AbsolutePath(file))) {
         return false;
     }
 
@@ -98,6 +118,13 @@ bool CTavimoroApp::InitInstance(const QStringList& arguments) {
 void CTavimoroApp::OnFileNew() {
     if (!SaveModified())
         return;
+    // The size is asked before the document is emptied: Cancel keeps the open animation,
+    // and nothing shows an animation without frames while the dialog is up.
+    int width = 160;
+    int height = 120;
+    if (!m_bFirstDocument && !AskNewSize(width, height))
+        return;
+    m_newSize = {width, height};
     m_doc.OnNewDocument();
     InitialUpdate();
 }
@@ -105,20 +132,22 @@ void CTavimoroApp::OnFileNew() {
 void CTavimoroApp::OnFileOpen() {
     const auto path = ShellDialogs::GetOpenFileName(m_pMainFrame.get(), OPEN_FILTER, "gif");
     if (path)
-        OpenDocumentFile(*path);
+        OpenDocumentFile(QFile::encodeName(*path));
 }
 
-bool CTavimoroApp::OpenDocumentFile(const QString& path) {
+bool CTavimoroApp::OpenDocumentFile(const QByteArray& path) {
     if (!SaveModified())
         return false;
-    return ReadDocumentFile(QFileInfo(path).absoluteFilePath(), false);
+    return ReadDocumentFile(AbsolutePath(path));
 }
 
-bool CTavimoroApp::ReadDocumentFile(const QString& path, bool bStartup) {
+// A file that cannot be read, or is refused, leaves the open animation as it was: the user
+// may just have answered No to saving it.
+bool CTavimoroApp::ReadDocumentFile(const QByteArray& path) {
     CFileResult result;
     {
         CProgressDisplay progress(m_pMainFrame.get(),
-                                  tr("Opening %1…").arg(QFileInfo(path).fileName()));
+                                  tr("Opening %1…").arg(QFileInfo(ShownPath(path)).fileName()));
         result = m_doc.OnOpenDocument(path.toStdString(), &progress);
     }
     if (result.IsOk()) {
@@ -128,25 +157,19 @@ bool CTavimoroApp::ReadDocumentFile(const QString& path, bool bStartup) {
     }
     if (result.m_nError == ECANCELED)
         return false;
-    ShellDialogs::MessageBox(m_pMainFrame.get(), FromStd(result.m_strMessage), {},
-                             MB_OK | MB_ICONERROR);
-    if (result.m_nError != EINVAL || bStartup) {
-        // The file could not be read at all (missing, no permission, no memory): the
-        // document stays as it was, and a dead entry leaves the recent-file list.
-        if (!QFileInfo::exists(path) && m_recentFiles.removeAll(path) > 0) {
-            SaveRecentFiles();
-            m_pMainFrame->SetRecentFiles(m_recentFiles);
-        }
-        return false;
+    ShellDialogs::MessageBox(m_pMainFrame.get(), FromStd(result.m_strMessage),
+                             FromStd(result.m_strCaption), MB_OK | MB_ICONERROR);
+    // A dead entry leaves the recent-file list.
+    std::error_code error;
+    if (!std::filesystem::exists(path.toStdString(), error) && m_recentFiles.removeAll(path) > 0) {
+        SaveRecentFiles();
+        m_pMainFrame->SetRecentFiles(GetRecentFiles());
     }
-    // A file of the wrong format: the framework starts over with a new document.
-    m_doc.OnNewDocument();
-    InitialUpdate();
     return false;
 }
 
 bool CTavimoroApp::OnFileSave() {
-    const QString path = FromStd(m_doc.GetPathName());
+    const QByteArray path = PathBytes(m_doc.GetPathName());
     // A document opened from a GIF is saved as an animation file beside it, never over the
     // GIF.
     if (path.isEmpty() || IsGifName(path))
@@ -155,7 +178,7 @@ bool CTavimoroApp::OnFileSave() {
 }
 
 bool CTavimoroApp::OnFileSaveAs() {
-    QString proposed = FromStd(m_doc.GetPathName());
+    QString proposed = ShownPath(PathBytes(m_doc.GetPathName()));
     if (proposed.isEmpty())
         proposed = FromStd(m_doc.GetTitle());
     const QFileInfo info(proposed);
@@ -164,20 +187,20 @@ bool CTavimoroApp::OnFileSaveAs() {
                    : info.path() + "/" + info.completeBaseName() + ".tvm";
     const auto path =
         ShellDialogs::GetSaveFileName(m_pMainFrame.get(), SAVE_FILTER, "tvm", proposed);
-    return path && DoSave(*path);
+    return path && DoSave(QFile::encodeName(*path));
 }
 
-bool CTavimoroApp::DoSave(const QString& path) {
+bool CTavimoroApp::DoSave(const QByteArray& path) {
     CFileResult result;
     {
         CProgressDisplay progress(m_pMainFrame.get(),
-                                  tr("Saving %1…").arg(QFileInfo(path).fileName()));
+                                  tr("Saving %1…").arg(QFileInfo(ShownPath(path)).fileName()));
         result = m_doc.OnSaveDocument(path.toStdString(), &progress);
     }
     if (!result.IsOk()) {
         if (result.m_nError != ECANCELED)
-            ShellDialogs::MessageBox(m_pMainFrame.get(), FromStd(result.m_strMessage), {},
-                                     MB_OK | MB_ICONERROR);
+            ShellDialogs::MessageBox(m_pMainFrame.get(), FromStd(result.m_strMessage),
+                                     FromStd(result.m_strCaption), MB_OK | MB_ICONERROR);
         return false;
     }
     AddToRecentFiles(path);
@@ -188,8 +211,8 @@ bool CTavimoroApp::DoSave(const QString& path) {
 bool CTavimoroApp::SaveModified() {
     if (!m_doc.IsModified())
         return true;
-    const QString name =
-        m_doc.GetPathName().empty() ? FromStd(m_doc.GetTitle()) : FromStd(m_doc.GetPathName());
+    const QString name = m_doc.GetPathName().empty() ? FromStd(m_doc.GetTitle())
+                                                     : ShownPath(PathBytes(m_doc.GetPathName()));
     switch (ShellDialogs::MessageBox(m_pMainFrame.get(), tr("Save changes to %1?").arg(name), {},
                                      MB_YESNOCANCEL | MB_ICONWARNING)) {
     case IDYES:
@@ -201,7 +224,7 @@ bool CTavimoroApp::SaveModified() {
     }
 }
 
-void CTavimoroApp::OpenDroppedFile(const QString& path) {
+void CTavimoroApp::OpenDroppedFile(const QByteArray& path) {
     // The window comes forward so that the save prompt is seen.
     m_pMainFrame->activateWindow();
     OpenDocumentFile(path);
@@ -237,40 +260,56 @@ bool CTavimoroApp::OnAppCommand(int id) {
 }
 
 void CTavimoroApp::RunNewOptionDlg(int& width, int& height) {
-    if (m_fnNewOptionDlg) {
-        m_fnNewOptionDlg(width, height);
-        return;
-    }
+    width = m_newSize.cx;
+    height = m_newSize.cy;
+}
+
+bool CTavimoroApp::AskNewSize(int& width, int& height) {
+    if (m_fnNewOptionDlg)
+        return m_fnNewOptionDlg(width, height);
     CNewOptionDlg dialog(m_pMainFrame.get());
     dialog.m_nWidth = width;
     dialog.m_nHeight = height;
-    dialog.exec();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
     width = dialog.m_nWidth;
     height = dialog.m_nHeight;
+    return true;
 }
 
 // --- after every new or opened document --------------------------------------------------------
 
 void CTavimoroApp::InitialUpdate() {
     GetView().OnInitialUpdate();
+    // A document opens at its top-left corner, wherever the pointer happens to be: the zoom
+    // field's echo into SetZoom follows the pointer, which means nothing before the window
+    // is laid out.
+    m_pCanvas->ScrollToOrigin();
     m_pCanvas->Invalidate(true);
     UpdateCaption();
     m_pMainFrame->UpdateCommandUI();
 }
 
 void CTavimoroApp::UpdateCaption() {
-    m_pMainFrame->setWindowTitle(FromStd(m_doc.GetTitle()) + " - " + APP_WINDOW_TITLE);
+    m_pMainFrame->setWindowTitle(ShownPath(PathBytes(m_doc.GetTitle())) + " - " + APP_WINDOW_TITLE);
 }
 
 // --- recent files ------------------------------------------------------------------------------
 
-void CTavimoroApp::AddToRecentFiles(const QString& path) {
+QStringList CTavimoroApp::GetRecentFiles() const {
+    QStringList shown;
+    for (const QByteArray& path : m_recentFiles)
+        shown << ShownPath(path);
+    return shown;
+}
+
+void CTavimoroApp::AddToRecentFiles(const QByteArray& path) {
     m_recentFiles.removeAll(path);
     m_recentFiles.prepend(path);
     while (m_recentFiles.size() > RECENT_FILE_COUNT)
         m_recentFiles.removeLast();
     SaveRecentFiles();
-    m_pMainFrame->SetRecentFiles(m_recentFiles);
+    m_pMainFrame->SetRecentFiles(GetRecentFiles());
 }
 
 void CTavimoroApp::LoadRecentFiles() {
@@ -278,7 +317,8 @@ void CTavimoroApp::LoadRecentFiles() {
     settings.beginGroup(RECENT_SECTION);
     m_recentFiles.clear();
     for (int i = 1; i <= RECENT_FILE_COUNT; ++i) {
-        const QString path = settings.value(QString("File%1").arg(i)).toString();
+        // Stored as bytes; an entry written as text reads back as its UTF-8 bytes.
+        const QByteArray path = settings.value(QString("File%1").arg(i)).toByteArray();
         if (!path.isEmpty())
             m_recentFiles << path;
     }
@@ -288,9 +328,14 @@ void CTavimoroApp::SaveRecentFiles() const {
     QSettings settings;
     settings.beginGroup(RECENT_SECTION);
     for (int i = 1; i <= RECENT_FILE_COUNT; ++i) {
-        if (i <= m_recentFiles.size())
-            settings.setValue(QString("File%1").arg(i), m_recentFiles[i - 1]);
-        else
+        if (i <= m_recentFiles.size()) {
+            // Readable text where the name is UTF-8; bytes only where text would lose some.
+            const QByteArray& path = m_recentFiles[i - 1];
+            const QString text = ShownPath(path);
+            settings.setValue(QString("File%1").arg(i),
+                              QFile::encodeName(text) == path ? QVariant(text) : QVariant(path));
+        } else {
             settings.remove(QString("File%1").arg(i));
+        }
     }
 }

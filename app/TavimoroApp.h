@@ -3,11 +3,18 @@
 // and runs the file commands (New, Open, Save, Save As, the recent files, dropped files,
 // Quit) with the save prompt around them. It lives beside the QApplication, which main
 // creates first.
+//
+// Paths are kept as the file system's bytes (QByteArray) from the command line, drops and
+// settings to the document, so that a name that is not valid UTF-8 opens and saves; QString
+// forms are for showing them.
 #pragma once
 
 #include "MainFrame.h"
 #include "TavimoroDoc.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
@@ -32,8 +39,9 @@ public:
     ~CTavimoroApp() override;
 
     // Builds the windows and the first document from the arguments (without the program
-    // name): none makes a new animation, a file name opens it. False when start-up must end.
-    bool InitInstance(const QStringList& arguments);
+    // name, as the bytes the program was given): none makes a new animation, a file name
+    // opens it. False when start-up must end.
+    bool InitInstance(const QList<QByteArray>& arguments);
 
     // --- file commands ---------------------------------------------------------------------
     void OnFileNew();
@@ -41,43 +49,50 @@ public:
     // False when the document was not saved (cancelled or failed).
     bool OnFileSave();
     bool OnFileSaveAs();
-    // Asks to save a modified document first; false when nothing was opened.
-    bool OpenDocumentFile(const QString& path);
+    // Asks to save a modified document first; false when nothing was opened, in which case
+    // the open document stays as it was.
+    bool OpenDocumentFile(const QByteArray& path);
+    bool OpenDocumentFile(const QString& path) { return OpenDocumentFile(QFile::encodeName(path)); }
 
     // --- CAppCommandTarget -----------------------------------------------------------------
     bool OnAppCommand(int id) override;
     bool SaveModified() override;
-    void OpenDroppedFile(const QString& path) override;
+    void OpenDroppedFile(const QByteArray& path) override;
 
     // --- CDocumentHost ---------------------------------------------------------------------
     bool IsFirstDocument() const override { return m_bFirstDocument; }
     void ClearFirstDocument() override { m_bFirstDocument = false; }
+    // Hands over the size the user already chose in OnFileNew.
     void RunNewOptionDlg(int& width, int& height) override;
 
     CTavimoroDoc& GetDocument() { return m_doc; }
     CMainFrame& GetMainFrame() { return *m_pMainFrame; }
     CCanvasWidget& GetCanvas() { return *m_pCanvas; }
     CTavimoroView& GetView();
-    const QStringList& GetRecentFiles() const { return m_recentFiles; }
+    // The recent files as shown in the menu.
+    QStringList GetRecentFiles() const;
 
-    // Tests answer the new-animation dialog with this instead of showing it.
-    std::function<void(int& width, int& height)> m_fnNewOptionDlg;
+    // Tests answer the new-animation dialog with this instead of showing it; false cancels.
+    std::function<bool(int& width, int& height)> m_fnNewOptionDlg;
 
 private:
-    // Reads the file into the document. bStartup: a failure ends start-up instead of
-    // starting a new document.
-    bool ReadDocumentFile(const QString& path, bool bStartup);
-    bool DoSave(const QString& path);
+    // Reads the file into the document; on failure the user is told and the document stays
+    // as it was (at start-up the caller ends start-up).
+    bool ReadDocumentFile(const QByteArray& path);
+    bool DoSave(const QByteArray& path);
+    // The new-animation dialog, preset with the size; false when the user cancelled.
+    bool AskNewSize(int& width, int& height);
     // What the framework does after every new or opened document.
     void InitialUpdate();
     void UpdateCaption();
-    void AddToRecentFiles(const QString& path);
+    void AddToRecentFiles(const QByteArray& path);
     void LoadRecentFiles();
     void SaveRecentFiles() const;
 
     bool m_bFirstDocument = true;
+    CSize m_newSize{160, 120}; // chosen before the document is emptied
     CTavimoroDoc m_doc;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     CCanvasWidget* m_pCanvas = nullptr; // owned by the main frame
-    QStringList m_recentFiles;
+    QList<QByteArray> m_recentFiles;
 };

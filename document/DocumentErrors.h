@@ -14,7 +14,9 @@ public:
 // A file that ends early or does not hold what its header promises.
 class CArchiveException : public std::runtime_error {
 public:
-    enum Cause { endOfFile, badFormat, writeFailed, tooLarge, cancelled };
+    // refused: the program's own check turned the file down; its message goes under the
+    // caption "Error" rather than the application's.
+    enum Cause { endOfFile, badFormat, writeFailed, tooLarge, cancelled, refused };
     CArchiveException(Cause cause, const std::string& what)
         : std::runtime_error(what), m_cause(cause) {}
     Cause GetCause() const { return m_cause; }

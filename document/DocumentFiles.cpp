@@ -52,7 +52,10 @@ CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path, CProgress* pro
         if (e.GetCause() == CArchiveException::cancelled)
             return Failure(ECANCELED, e.what());
         // The bad-format message, or the GIF reader's own refusal.
-        return Failure(EINVAL, e.what());
+        CFileResult result = Failure(EINVAL, e.what());
+        if (e.GetCause() == CArchiveException::refused)
+            result.m_strCaption = "Error";
+        return result;
     } catch (const std::bad_alloc&) {
         return Failure(ENOMEM, FormatWithPath("There is not enough memory to open %1.", path));
     }

@@ -42,7 +42,7 @@ CFileResult Failure(int error, std::string text) {
 // picture cannot be imported; more than two colours has its own message either way.
 [[noreturn]] void RefuseGif(EGifReadStatus nStatus, bool newDocument) {
     if (nStatus == GIF_READ_TOO_MANY_COLOURS)
-        Refuse(MSG_TOO_MANY_COLOURS);
+        throw CArchiveException(CArchiveException::refused, MSG_TOO_MANY_COLOURS);
     Refuse(newDocument ? MSG_UNEXPECTED_FORMAT : MSG_CANNOT_IMPORT);
 }
 

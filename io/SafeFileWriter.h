@@ -23,6 +23,8 @@ struct CFileResult {
     int m_nError = 0;
     // For the user: what could not be done, to which file, and the system's reason.
     std::string m_strMessage;
+    // The message box's caption; empty for the application's own.
+    std::string m_strCaption;
     // Set only when the new content is already in place and the failure came after it (the
     // folder could not be synced): the old content is gone, the new one may not survive a
     // crash.

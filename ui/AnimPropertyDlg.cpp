@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -20,6 +21,7 @@ CAnimPropertyDlg::CAnimPropertyDlg(QWidget* parent)
                   QStringLiteral("Default frame time exposure :"), 1003, 1, 65535,
                   QStringLiteral("000000")) {
     BindValue(m_nDefaultTimeEdit);
+    GetEdit()->setToolTip(QStringLiteral("In hundredths of a second"));
 
     const QString notePrefix = QStringLiteral("Note: a time exposure of   ");
     auto* firstNote =

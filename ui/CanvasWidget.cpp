@@ -8,6 +8,7 @@
 #include "ShellDialogs.h"
 #include "ViewOptionDlg.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -266,6 +267,11 @@ void CCanvasWidget::SetScrollPos(int bar, int pos) {
     (bar == SB_HORZ ? horizontalScrollBar() : verticalScrollBar())->setValue(pos);
 }
 
+void CCanvasWidget::ScrollToOrigin() {
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
 void CCanvasWidget::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateScrollBars();
@@ -286,7 +292,7 @@ std::optional<std::string> CCanvasWidget::GetOpenFileName(const std::string& fil
                                                           const std::string& defaultExt) {
     const auto path = ShellDialogs::GetOpenFileName(window(), QString::fromStdString(filter),
                                                     QString::fromStdString(defaultExt));
-    return path ? std::optional<std::string>(path->toStdString()) : std::nullopt;
+    return path ? std::optional<std::string>(QFile::encodeName(*path).toStdString()) : std::nullopt;
 }
 
 std::optional<std::string> CCanvasWidget::GetSaveFileName(const std::string& filter,
@@ -294,8 +300,8 @@ std::optional<std::string> CCanvasWidget::GetSaveFileName(const std::string& fil
                                                           const std::string& fileName) {
     const auto path = ShellDialogs::GetSaveFileName(window(), QString::fromStdString(filter),
                                                     QString::fromStdString(defaultExt),
-                                                    QString::fromStdString(fileName));
-    return path ? std::optional<std::string>(path->toStdString()) : std::nullopt;
+                                                    QFile::decodeName(fileName.c_str()));
+    return path ? std::optional<std::string>(QFile::encodeName(*path).toStdString()) : std::nullopt;
 }
 
 bool CCanvasWidget::RunAnimPropertyDlg(int& defaultTime) {

@@ -36,6 +36,8 @@ public:
     CPoint GetScrollPosition() const override;
     int GetScrollLimit(int bar) const override;
     void SetScrollPos(int bar, int pos) override;
+    // Shows the picture's top-left corner.
+    void ScrollToOrigin();
     int MessageBox(const std::string& text, const std::string& caption, unsigned type) override;
     std::optional<std::string> GetOpenFileName(const std::string& filter,
                                                const std::string& defaultExt) override;

@@ -47,7 +47,11 @@ void CIntegerDlg::accept() {
 }
 
 void CIntegerDlg::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         WriteIntegerField(*m_pEdit, *m_pValue);
+        // Typing replaces the value, as in any dialog that opens on a field.
+        m_pEdit->selectAll();
+        m_pEdit->setFocus();
+    }
     QDialog::showEvent(event);
 }

@@ -22,6 +22,7 @@ protected:
     void BindValue(int& value) { m_pValue = &value; }
     // Rows 0 and 1 hold the field and the buttons; rows below are the derived dialog's.
     QGridLayout* GetGrid() const { return m_pGrid; }
+    QLineEdit* GetEdit() const { return m_pEdit; }
     void showEvent(QShowEvent* event) override;
 
 private:

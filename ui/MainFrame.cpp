@@ -232,12 +232,14 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 namespace {
 
-QString FirstLocalFile(const QMimeData* mime) {
+// The path's bytes come from the URL's percent-encoding, so a name that is not UTF-8 keeps
+// them.
+QByteArray FirstLocalFile(const QMimeData* mime) {
     if (!mime || !mime->hasUrls())
         return {};
     for (const QUrl& url : mime->urls())
         if (url.isLocalFile())
-            return url.toLocalFile();
+            return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     return {};
 }
 
@@ -249,7 +251,7 @@ void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CMainFrame::dropEvent(QDropEvent* event) {
-    const QString path = FirstLocalFile(event->mimeData());
+    const QByteArray path = FirstLocalFile(event->mimeData());
     if (path.isEmpty())
         return;
     event->acceptProposedAction();

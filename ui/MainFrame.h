@@ -30,7 +30,8 @@ public:
     virtual bool OnAppCommand(int id) = 0;
     // "Save changes to %1?" for a modified document; false when the user cancelled.
     virtual bool SaveModified() = 0;
-    virtual void OpenDroppedFile(const QString& path) = 0;
+    // The dropped file's path as the file system's bytes.
+    virtual void OpenDroppedFile(const QByteArray& path) = 0;
 };
 
 class CMainFrame : public QMainWindow {

@@ -23,8 +23,11 @@ const char* const READY_TEXT = "Ready";
 
 // Each pane is as wide as its widest expected text.
 const char* const PANE_SIZING[] = {"Frame dimensions: 9999x9999",
-                                   "Default Frame Time Exposure: 20 ms",
-                                   "Frame Time Exposure: 2000 ms", "Frame: 0000/0000"};
+                                   "Default Frame Time Exposure: 200 ms",
+                                   "Frame Time Exposure: 20000 ms", "Frame: 0000/0000"};
+
+// Times are stored in hundredths of a second; the panes say "ms" and show milliseconds.
+constexpr int MS_PER_TIME_UNIT = 10;
 
 } // namespace
 
@@ -115,20 +118,22 @@ void CMainFrame::CreateStatusBar() {
 }
 
 void CMainFrame::UpdatePanes() {
-    if (!m_pView) {
+    const CTavimoroDoc* pDoc = m_pView ? m_pView->GetDocument() : nullptr;
+    if (!pDoc || m_pView->m_nFrame >= pDoc->GetFrameCount()) {
         for (int pane = 1; pane < 5; ++pane)
             m_pPanes[pane]->clear();
         return;
     }
-    const CTavimoroDoc& doc = *m_pView->GetDocument();
+    const CTavimoroDoc& doc = *pDoc;
     const CSize size = doc.GetAnimSize();
     const int frame = m_pView->m_nFrame;
     const int time = doc.GetFrameTime(frame);
     m_pPanes[1]->setText(QString::asprintf("Frame dimensions: %ix%i", size.cx, size.cy));
-    m_pPanes[2]->setText(
-        QString::asprintf("Default Frame Time Exposure: %i ms", doc.GetDefaultTime()));
+    m_pPanes[2]->setText(QString::asprintf("Default Frame Time Exposure: %i ms",
+                                           doc.GetDefaultTime() * MS_PER_TIME_UNIT));
     m_pPanes[3]->setText(
-        QString::asprintf("Frame Time Exposure: %i ms", time != 0 ? time : doc.GetDefaultTime()));
+        QString::asprintf("Frame Time Exposure: %i ms",
+                          (time != 0 ? time : doc.GetDefaultTime()) * MS_PER_TIME_UNIT));
     m_pPanes[4]->setText(QString::asprintf("Frame: %i/%i", frame + 1, doc.GetFrameCount()));
 }
 

@@ -35,6 +35,8 @@ void CMainFrame::CreateFields() {
         spin->setFocusPolicy(info.bTabStop ? Qt::StrongFocus : Qt::ClickFocus);
         spin->setStatusTip(PromptStatusTip(info.strPrompt));
         spin->setToolTip(PromptToolTip(info.strPrompt));
+        if (info.nEditId == IDC_DURATION)
+            spin->setToolTip(spin->toolTip() + QStringLiteral(", in hundredths of a second"));
         // A text that is no number emits nothing, so a half-typed field changes nothing.
         const int id = info.nEditId;
         connect(spin, &QSpinBox::valueChanged, this,

@@ -6,12 +6,17 @@
 #include "ShellDialogs.h"
 #include "ViewHost.h"
 
+#include <QCursor>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -21,16 +26,21 @@ namespace {
 // Answers the shell's dialogs from a script and records what was asked.
 struct CDialogScript {
     std::vector<QString> messages;
+    std::vector<QString> captions;
     std::vector<QString> proposedNames;
     std::vector<bool> saveForms;
     std::vector<int> answers;                  // IDCANCEL once they run out
     std::vector<std::optional<QString>> files; // cancelled once they run out
     int newDialogs = 0;
     CSize newSize{200, 150};
+    bool bCancelNew = false;
+    // Called while the new-animation dialog is up.
+    std::function<void()> onNewDialog;
 
     void Install(CTavimoroApp& app) {
-        ShellDialogs::SetHooks({[this](const QString& text, const QString&, unsigned) {
+        ShellDialogs::SetHooks({[this](const QString& text, const QString& caption, unsigned) {
                                     messages.push_back(text);
+                                    captions.push_back(caption);
                                     if (answers.empty())
                                         return IDCANCEL;
                                     const int answer = answers.front();
@@ -49,8 +59,13 @@ struct CDialogScript {
                                 }});
         app.m_fnNewOptionDlg = [this](int& width, int& height) {
             ++newDialogs;
+            if (onNewDialog)
+                onNewDialog();
+            if (bCancelNew)
+                return false;
             width = newSize.cx;
             height = newSize.cy;
+            return true;
         };
     }
 };
@@ -83,12 +98,15 @@ class CTavimoroAppTest : public QObject {
     std::unique_ptr<CTavimoroApp> m_pApp;
     CDialogScript m_script;
 
-    CTavimoroApp& Start(const QStringList& arguments = {}) {
+    CTavimoroApp& Start(const QList<QByteArray>& arguments = {}) {
         m_pApp = std::make_unique<CTavimoroApp>();
         m_script = CDialogScript();
         m_script.Install(*m_pApp);
         started = m_pApp->InitInstance(arguments);
         return *m_pApp;
+    }
+    CTavimoroApp& Start(const QString& file) {
+        return Start(QList<QByteArray>{QFile::encodeName(file)});
     }
     QString FilePath(const QString& name) const { return m_files.filePath(name); }
     bool started = false;
@@ -186,21 +204,131 @@ private slots:
         QCOMPARE(m_script.newDialogs, 0);
     }
 
-    void AFileOfTheWrongFormatIsReportedAndANewDocumentStarts() {
+    // A refused file leaves the open animation as it was, whatever the refusal, and the
+    // program's own refusal of a many-coloured GIF comes under the caption "Error".
+    void ARefusedFileIsReportedAndTheAnimationStays_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("bad animation file")
+            << QByteArray("bad.tvm") << QByteArray("\x0bTAVIMORO003\x02\x00", 14)
+            << "Unexpected file format."
+            << "";
+        // A 1 x 1 GIF whose screen has a four-colour table.
+        QTest::newRow("four-colour GIF")
+            << QByteArray("four.gif")
+            << QByteArray("GIF89a\x01\x00\x01\x00\x81\x00\x00"
+                          "\x00\x00\x00\xff\xff\xff\x80\x80\x80\x40\x40\x40"
+                          "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                          6 + 7 + 12 + 10 + 6)
+            << "Cannot load or import the picture.\nTotal number of colors is greater than 2. "
+               "Warning !"
+            << "Error";
+    }
+    void ARefusedFileIsReportedAndTheAnimationStays() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(QString, caption);
         CTavimoroApp& app = Start();
-        const QString path = FilePath("bad.tvm");
+        const QString kept = FilePath("kept.tvm");
+        app.GetDocument().AppendFrame();
+        QVERIFY(app.GetDocument().OnSaveDocument(kept.toStdString()).IsOk());
+        QVERIFY(app.OpenDocumentFile(kept));
+        app.GetDocument().GetFrameDC(1)->SetPixel(3, 4, CR_BLACK);
+        app.GetDocument().SetModifiedFlag(true);
+        const QString path = FilePath(QString::fromLatin1(name));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("\x0bTAVIMORO003\x02\x00", 14);
+        file.write(bytes);
         file.close();
+
+        m_script.answers = {IDNO}; // do not save the changes first
+        QVERIFY(!app.OpenDocumentFile(path));
+        QCOMPARE(m_script.messages.back(), message);
+        QCOMPARE(m_script.captions.back(), caption);
+        QCOMPARE(m_script.newDialogs, 0);
+        QCOMPARE(app.GetDocument().GetFrameCount(), 2);
+        QVERIFY(IsBlack(app.GetDocument(), 1, 3, 4));
+        QVERIFY(app.GetDocument().IsModified());
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("kept.tvm - Tavimoro 1.9.9 EN"));
+    }
+
+    // The size is asked before anything changes: Cancel keeps the animation, and the status
+    // bar never counts an animation without frames while the dialog is up.
+    void CancelInTheNewDialogKeepsTheAnimation() {
+        CTavimoroApp& app = Start();
+        app.OnAppCommand(57600); // the first File New takes 200 x 150
         app.GetDocument().AppendFrame();
         app.GetDocument().SetModifiedFlag(false);
+        app.GetView().m_nFrame = 1;
+        app.GetMainFrame().UpdateCommandUI();
+        QString frameText;
+        m_script.onNewDialog = [&] {
+            app.GetMainFrame().UpdateCommandUI();
+            frameText = app.GetMainFrame().GetStatusPaneText(4);
+        };
+        m_script.bCancelNew = true;
+        app.OnAppCommand(57600);
+        QCOMPARE(m_script.newDialogs, 2);
+        QCOMPARE(frameText, QString("Frame: 2/2"));
+        QCOMPARE(app.GetDocument().GetFrameCount(), 2);
+        QCOMPARE(app.GetDocument().GetAnimSize().cx, 200);
 
-        QVERIFY(!app.OpenDocumentFile(path));
-        QCOMPARE(m_script.messages, std::vector<QString>{"Unexpected file format."});
-        QCOMPARE(m_script.newDialogs, 1);
+        m_script.bCancelNew = false;
+        m_script.newSize = {64, 32};
+        app.OnAppCommand(57600);
         QCOMPARE(app.GetDocument().GetFrameCount(), 1);
-        QCOMPARE(app.GetMainFrame().windowTitle(), QString("Untitled - Tavimoro 1.9.9 EN"));
+        QCOMPARE(app.GetDocument().GetAnimSize().cx, 64);
+        QCOMPARE(app.GetDocument().GetAnimSize().cy, 32);
+    }
+
+    // A name that is not UTF-8 opens from the command line, saves back to the same bytes,
+    // and reopens from the recent-file list after a restart.
+    void ANameThatIsNotUtf8OpensAndSaves() {
+        const QByteArray path = QFile::encodeName(m_files.path()) + "/caf\xff.tvm";
+        {
+            CTavimoroDoc maker;
+            maker.OnNewDocument();
+            QVERIFY(maker.OnSaveDocument(path.toStdString()).IsOk());
+        }
+        CTavimoroApp& app = Start(QList<QByteArray>{path});
+        QVERIFY(started);
+        QCOMPARE(app.GetDocument().GetPathName(), path.toStdString());
+        app.GetDocument().GetFrameDC(0)->SetPixel(9, 9, CR_BLACK);
+        app.GetDocument().SetModifiedFlag(true);
+        QVERIFY(app.OnFileSave());
+        QCOMPARE(m_script.saveForms.size(), std::size_t{0}); // saved in place, no dialog
+
+        Start();
+        m_pApp->OnAppCommand(57616);
+        QCOMPARE(m_script.messages, std::vector<QString>{});
+        QCOMPARE(m_pApp->GetDocument().GetPathName(), path.toStdString());
+        QVERIFY(IsBlack(m_pApp->GetDocument(), 0, 9, 9));
+    }
+
+    // The picture opens at its top-left corner even when the pointer sits over the middle of
+    // where the window will be.
+    void AStartUpFileOpensAtTheTopLeftWhereverThePointerIs() {
+        const QString path = FilePath("large.tvm");
+        {
+            CTavimoroDoc maker;
+            maker.OnNewDocument();
+            maker.SetAnimSize(1024, 1024);
+            maker.DeleteContents();
+            maker.AppendFrame();
+            QVERIFY(maker.OnSaveDocument(path.toStdString()).IsOk());
+        }
+        QCursor::setPos(QGuiApplication::primaryScreen()->geometry().center() + QPoint(200, 200));
+        CTavimoroApp& app = Start(path);
+        QVERIFY(started);
+        app.GetMainFrame().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.GetMainFrame()));
+        QCOMPARE(app.GetDocument().GetAnimSize().cx, 1024);
+        QVERIFY(app.GetCanvas().horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(app.GetCanvas().horizontalScrollBar()->value(), 0);
+        QCOMPARE(app.GetCanvas().verticalScrollBar()->value(), 0);
     }
 
     void AMissingFileIsReportedAndTheDocumentStays() {
@@ -261,7 +389,7 @@ private slots:
             maker.GetDocument().SetAnimSize(64, 48);
             QVERIFY(maker.GetDocument().OnSaveDocument(FilePath("start.tvm").toStdString()).IsOk());
         }
-        CTavimoroApp& app = Start({FilePath("start.tvm")});
+        CTavimoroApp& app = Start(FilePath("start.tvm"));
         QVERIFY(started);
         QCOMPARE(app.GetMainFrame().windowTitle(), QString("start.tvm - Tavimoro 1.9.9 EN"));
         // The first File New after that asks nothing and keeps the size.
@@ -270,7 +398,7 @@ private slots:
         QCOMPARE(app.GetDocument().GetAnimSize().cx, 64);
 
         // A file that cannot be opened ends start-up after the message.
-        Start({FilePath("missing.tvm")});
+        Start(FilePath("missing.tvm"));
         QVERIFY(!started);
         QCOMPARE(m_script.messages.size(), std::size_t{1});
     }

@@ -307,6 +307,31 @@ private slots:
         QCOMPARE(zoom.findChild<QLabel*>()->text(), QStringLiteral("Zoom:"));
     }
 
+    // Both one-field dialogs open with the value selected and the caret in the field, so
+    // typing replaces it: 50 typed over 10 is 50, not 1050.
+    void typingIntoAJustOpenedDialogReplacesTheValue() {
+        CAnimPropertyDlg properties;
+        properties.m_nDefaultTimeEdit = 10;
+        CViewOptionDlg zoom;
+        zoom.m_nZoom = 2;
+        const std::pair<CIntegerDlg*, int> dialogs[] = {{&properties, 1003}, {&zoom, 1002}};
+        for (const auto& [dlg, id] : dialogs) {
+            // As under a window manager: the dialog is shown first and activated after, so
+            // the field's focus does not come from a Tab (which would select by itself).
+            dlg->setAttribute(Qt::WA_ShowWithoutActivating);
+            dlg->show();
+            dlg->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dlg));
+            QCOMPARE(dlg->focusWidget(), Edit(*dlg, id));
+            QTest::keyClicks(dlg->focusWidget(), QStringLiteral("5"));
+            ClickOk(*dlg);
+            QCOMPARE(dlg->result(), int(QDialog::Accepted));
+        }
+        QCOMPARE(properties.m_nDefaultTimeEdit, 5);
+        QCOMPARE(zoom.m_nZoom, 5);
+        QCOMPARE(Edit(properties, 1003)->toolTip(), QStringLiteral("In hundredths of a second"));
+    }
+
     void cancelKeepsTheValueAfterEditing() {
         CAnimPropertyDlg dlg;
         dlg.m_nDefaultTimeEdit = 12;

@@ -82,10 +82,10 @@ public:
         ++m_nSavePrompts;
         return m_bAllowClose;
     }
-    void OpenDroppedFile(const QString& path) override { m_dropped.push_back(path); }
+    void OpenDroppedFile(const QByteArray& path) override { m_dropped.push_back(path); }
 
     std::vector<int> m_commands;
-    std::vector<QString> m_dropped;
+    std::vector<QByteArray> m_dropped;
     int m_nSavePrompts = 0;
     bool m_bAllowClose = true;
 };
@@ -137,8 +137,9 @@ private slots:
         CFrameFixture f;
         QCOMPARE(f.m_frame.GetStatusPaneText(0), QString("Ready"));
         QCOMPARE(f.m_frame.GetStatusPaneText(1), QString("Frame dimensions: 160x120"));
-        QCOMPARE(f.m_frame.GetStatusPaneText(2), QString("Default Frame Time Exposure: 10 ms"));
-        QCOMPARE(f.m_frame.GetStatusPaneText(3), QString("Frame Time Exposure: 10 ms"));
+        // Times are kept in hundredths of a second and shown in milliseconds.
+        QCOMPARE(f.m_frame.GetStatusPaneText(2), QString("Default Frame Time Exposure: 100 ms"));
+        QCOMPARE(f.m_frame.GetStatusPaneText(3), QString("Frame Time Exposure: 100 ms"));
         QCOMPARE(f.m_frame.GetStatusPaneText(4), QString("Frame: 1/1"));
         // The view fills the fields at its initial update.
         QCOMPARE(f.m_frame.GetField(IDC_ZOOM)->value(), 2);
@@ -160,7 +161,7 @@ private slots:
         QCOMPARE(f.m_doc.GetFrameTime(2), 25);
         QVERIFY(f.m_doc.IsModified());
         f.m_frame.UpdateCommandUI();
-        QCOMPARE(f.m_frame.GetStatusPaneText(3), QString("Frame Time Exposure: 25 ms"));
+        QCOMPARE(f.m_frame.GetStatusPaneText(3), QString("Frame Time Exposure: 250 ms"));
 
         // An empty field is no number: the frame keeps its time.
         duration->selectAll();
@@ -374,7 +375,9 @@ private slots:
     void droppedFileGoesToTheApplication() {
         CFrameFixture f;
         QMimeData mime;
-        mime.setUrls({QUrl("https://example.org/x.tvm"), QUrl::fromLocalFile("/tmp/a b.tvm"),
+        // The second URL names a file whose name is not UTF-8: its bytes arrive as they are.
+        mime.setUrls({QUrl("https://example.org/x.tvm"),
+                      QUrl::fromEncoded("file:///tmp/a%20%FF.tvm"),
                       QUrl::fromLocalFile("/tmp/c.gif")});
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton,
                               Qt::NoModifier);
@@ -382,7 +385,7 @@ private slots:
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&f.m_frame, &drop);
-        QCOMPARE(f.m_app.m_dropped, std::vector<QString>{"/tmp/a b.tvm"});
+        QCOMPARE(f.m_app.m_dropped, std::vector<QByteArray>{QByteArray("/tmp/a \xff.tvm")});
     }
 
     void helpWithoutTheGuideSaysSo() {
