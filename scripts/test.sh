@@ -19,5 +19,6 @@ status=${PIPESTATUS[0]}
 # The plain Release build a user or packager makes, with the compiler's warnings not fatal,
 # must build the whole tree too.
 cmake -S . -B build/default -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/default >/dev/null || { echo "The default Release build failed."; exit 1; }
+cmake --build build/default >build/default.log 2>&1 ||
+    { tail -n 40 build/default.log; echo "The default Release build failed."; exit 1; }
 exit "$status"

@@ -33,14 +33,15 @@ TEST_F(FrameCommands, NavigatorMovesAndWraps) {
         OpenMarked(c.frames);
         m_view.m_nFrame = c.from;
         Click(15, 1); // an undoable action, which navigation forgets
-        m_doc.SetModifiedFlag(false);
         m_doc.SetFrameTime(c.to, 7);
+        m_doc.SetModifiedFlag(false);
         m_view.OnCommand(c.id);
         EXPECT_EQ(m_view.m_nFrame, c.to);
         EXPECT_EQ(m_doc.GetFrameCount(), c.frames);
         EXPECT_EQ(ShownMark(), c.to);
         EXPECT_EQ(m_host.m_nDurationSpin, 7);
         EXPECT_FALSE(CanUndo());
+        EXPECT_FALSE(m_doc.IsModified()) << "moving between frames changes nothing";
     }
 }
 

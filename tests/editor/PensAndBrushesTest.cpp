@@ -62,22 +62,6 @@ TEST_F(PensAndBrushes, WhiteInkFillPaintsTheComplementaryTone) {
             EXPECT_EQ(frame[y][x], Complement(Cell(x, y))) << x << "," << y;
 }
 
-// A toned pen relies on the surface's colours being black on white again after a fill that
-// changed them.
-TEST_F(PensAndBrushes, TonedLineAfterAWhiteFillPaintsBlackOnWhite) {
-    m_view.m_nTone = 8;
-    Fill(FrameDC(0), {0, 0}, CR_WHITE); // nothing black to fill: paints nothing, sets colours
-    CPen pen;
-    m_view.MakeStrokePen(pen, CR_BLACK, 5);
-    Line(FrameDC(0), pen, {2, 4}, {13, 4});
-    Line(FrameDC(1), CPen(PS_SOLID, 5, CR_BLACK), {2, 4}, {13, 4}); // its coverage
-    const Grid toned = FrameGrid(0);
-    const Grid covered = FrameGrid(1);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16; ++x)
-            EXPECT_EQ(toned[y][x], covered[y][x] == '#' ? Cell(x, y) : '.') << x << "," << y;
-}
-
 struct CInkCase {
     const char* name;
     int tone;
@@ -121,8 +105,6 @@ TEST_F(PensAndBrushes, FilledShapeInkOutlinesSolidAndTonesTheInside) {
     m_view.SelectFilledShapeInk(dc, CR_WHITE, 1);
     dc.Rectangle(2, 1, 12, 7);
     dc.RestoreDC(saved);
-    EXPECT_EQ(dc.GetTextColor(), CR_BLACK);
-    EXPECT_EQ(dc.GetBkColor(), CR_WHITE);
     const Grid frame = FrameGrid(0);
     for (int y = 1; y < 7; ++y) {
         for (int x = 2; x < 12; ++x) {
@@ -132,13 +114,12 @@ TEST_F(PensAndBrushes, FilledShapeInkOutlinesSolidAndTonesTheInside) {
     }
 }
 
-// The tone index stays when the page changes; what it paints follows the page.
+// What a tone index paints follows the page (the index itself stays: see the routing tests).
 TEST_F(PensAndBrushes, PageChangeKeepsTheIndexAndPaintsTheNewPage) {
     CPageGuard guard;
     m_view.m_nTone = 1;
     const CPattern8 page0 = m_view.MakeToneBrush().GetPattern();
     g_tonePattern.NextPage();
-    EXPECT_EQ(m_view.m_nTone, 1);
     const CPattern8 page1 = m_view.MakeToneBrush().GetPattern();
     // Page 1 tone 1 is F7 FF FF FF 77 FF FF FF in ink; the pattern keeps white as 1.
     EXPECT_EQ(page1, (CPattern8{0x08, 0x00, 0x00, 0x00, 0x88, 0x00, 0x00, 0x00}));

@@ -427,3 +427,96 @@ TEST_F(ToolEngine, ReleaseWithoutAPendingShapeDoesNothing) {
         EXPECT_EQ(m_view.m_nUndoPos, 0);
     }
 }
+
+// Every tool, with either button, leaves the frame's surface as it found it — pen, brush,
+// colours and mix mode: whatever draws on the frame next relies on them.
+TEST_F(ToolEngine, EveryToolLeavesTheFrameSurfaceAsItFoundIt) {
+    struct CCase {
+        const char* name;
+        int tool;
+        std::function<void(CMouseTest&, int)> act;
+    };
+    const auto drag = [](CMouseTest& t, int b) { t.Drag({{3, 3}, {12, 9}, {20, 15}}, b); };
+    const CCase cases[] = {
+        {"pen", TOOL_PEN, drag},
+        {"fill", TOOL_FILL, [](CMouseTest& t, int b) { t.Click(30, 30, b); }},
+        {"line", TOOL_LINE, drag},
+        {"polyline", TOOL_POLYLINE,
+         [](CMouseTest& t, int b) {
+             t.Click(3, 3, b);
+             t.Move(20, 3, b);
+             t.Click(20, 3, b);
+             t.DblClk(20, 3, b);
+         }},
+        {"parallel lines", TOOL_PARALLEL_LINES, drag},
+        {"rectangle", TOOL_RECTANGLE, drag},
+        {"filled rectangle", TOOL_FILLED_RECTANGLE, drag},
+        {"ellipse", TOOL_ELLIPSE, drag},
+        {"filled ellipse", TOOL_FILLED_ELLIPSE, drag},
+    };
+    for (const CCase& c : cases) {
+        for (const int button : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (button == 0 ? " left" : " right"));
+            Open(40, 40);
+            m_view.m_nTone = 12;
+            m_view.m_nPenWidth = 3;
+            CDC& dc = FrameDC(0);
+            const CPen pen = dc.GetCurrentPen();
+            const CBrush brush = dc.GetCurrentBrush();
+            const COLORREF text = dc.GetTextColor();
+            const COLORREF back = dc.GetBkColor();
+            const int rop = dc.GetROP2();
+            Tool(c.tool);
+            c.act(*this, button);
+            EXPECT_EQ(dc.GetCurrentPen(), pen);
+            EXPECT_EQ(dc.GetCurrentBrush(), brush);
+            EXPECT_EQ(dc.GetTextColor(), text);
+            EXPECT_EQ(dc.GetBkColor(), back);
+            EXPECT_EQ(dc.GetROP2(), rop);
+        }
+    }
+}
+
+// After every step of a wide stroke the screen shows what the frame holds, whichever way
+// the stroke goes: each step's redraw reaches as far as the pen's width.
+TEST_F(ToolEngine, ScreenFollowsTheFrameThroughWideStrokes) {
+    const std::vector<std::vector<CPoint>> paths = {
+        {{20, 20}, {28, 21}, {30, 30}, {12, 31}, {10, 12}},
+        {{30, 8}, {8, 9}, {9, 30}},
+    };
+    for (const int button : {0, 1}) {
+        for (const auto& path : paths) {
+            SCOPED_TRACE(std::to_string(button) + " from " + std::to_string(path[0].x));
+            Open(40, 40);
+            m_view.m_nPenWidth = 9;
+            m_view.m_nEraserSize = 11;
+            if (button == 1)
+                PaintBlack();
+            const int mx = m_view.m_nMarginX;
+            const int my = m_view.m_nMarginY;
+            m_host.AttachScreen(m_view, 2 * mx + 80, 2 * my + 80);
+            m_view.OnDraw();
+            m_view.PresentCanvas();
+            const auto screenAgrees = [&] {
+                const Grid frame = FrameGrid(0);
+                const CBitmap& screen = m_host.GetScreen();
+                for (int y = 0; y < 80; ++y)
+                    for (int x = 0; x < 80; ++x) {
+                        const bool black = frame[static_cast<std::size_t>(y / 2)]
+                                                [static_cast<std::size_t>(x / 2)] == '#';
+                        if (ColorFromPixel(screen.GetPixelRow(my + y)[mx + x]) !=
+                            (black ? CR_BLACK : CR_WHITE))
+                            return ::testing::AssertionFailure() << x / 2 << "," << y / 2;
+                    }
+                return ::testing::AssertionSuccess();
+            };
+            Down(path[0].x, path[0].y, button);
+            ASSERT_TRUE(screenAgrees());
+            for (std::size_t i = 1; i < path.size(); ++i) {
+                Move(path[i].x, path[i].y, button);
+                ASSERT_TRUE(screenAgrees()) << "after step " << i;
+            }
+            Up(path.back().x, path.back().y, button);
+        }
+    }
+}

@@ -49,6 +49,24 @@ TEST_F(Undo, ThreeActionsGoBackAndComeBack) {
     EXPECT_EQ(ComposeGrid()[0], "##......");
 }
 
+// Undo and Redo change the picture only: a saved document stays unmodified, a modified
+// one stays modified.
+TEST_F(Undo, UndoAndRedoLeaveTheModifiedFlag) {
+    for (const bool bModified : {false, true}) {
+        SCOPED_TRACE(bModified);
+        Open(8, 2);
+        Act(0);
+        Act(1);
+        m_doc.SetModifiedFlag(bModified);
+        m_view.OnEditUndo();
+        EXPECT_EQ(Row(), "#.......");
+        EXPECT_EQ(m_doc.IsModified(), bModified);
+        m_view.OnEditRedo();
+        EXPECT_EQ(Row(), "##......");
+        EXPECT_EQ(m_doc.IsModified(), bModified);
+    }
+}
+
 TEST_F(Undo, NewActionAfterUndoLosesTheRedo) {
     Act(0);
     Act(1);
