@@ -211,15 +211,24 @@ void CMainFrame::UpdateCommandUI() {
     m_bUpdating = false;
 }
 
+// The guide beside the program (a build tree), else where the installation put it.
 void CMainFrame::OnHelp() {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("tavimoro.html");
+    const QString besideProgram =
+        QDir(QCoreApplication::applicationDirPath()).filePath("tavimoro.html");
+    const QString installed = QDir(QStringLiteral(TAVIMORO_DOC_DIR)).filePath("tavimoro.html");
+    const QString path = QFileInfo::exists(besideProgram) ? besideProgram : installed;
     if (!QFileInfo::exists(path)) {
-        ShellDialogs::MessageBox(this,
-                                 QString("%1 was not found.").arg(QDir::toNativeSeparators(path)),
-                                 QString(), MB_OK | MB_ICONWARNING);
+        ShellDialogs::MessageBox(
+            this, QString("%1 was not found.").arg(QDir::toNativeSeparators(besideProgram)),
+            QString(), MB_OK | MB_ICONWARNING);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ShellDialogs::MessageBox(this,
+                                 QString("No program could open the user guide. It is the file "
+                                         "%1; open it with a web browser.")
+                                     .arg(QDir::toNativeSeparators(path)),
+                                 QString(), MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -10,7 +10,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -399,6 +401,32 @@ private slots:
         f.m_frame.OnCommand(ID_HELP_GUIDE);
         ShellDialogs::SetHooks({});
         QVERIFY2(shown.endsWith("tavimoro.html was not found."), qPrintable(shown));
+    }
+
+    // With the guide beside the program but nothing to open it with, the user learns where
+    // the file is.
+    void helpWithoutAnOpenerNamesTheGuide() {
+        CFrameFixture f;
+        const QString guide =
+            QDir(QCoreApplication::applicationDirPath()).filePath("tavimoro.html");
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html></html>");
+        file.close();
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
+        QString shown;
+        ShellDialogs::SetHooks({[&shown](const QString& text, const QString&, unsigned) {
+                                    shown = text;
+                                    return IDOK;
+                                },
+                                {}});
+        f.m_frame.OnCommand(ID_HELP_GUIDE);
+        ShellDialogs::SetHooks({});
+        qputenv("PATH", path);
+        QFile::remove(guide);
+        QVERIFY2(shown.startsWith("No program could open the user guide.") && shown.contains(guide),
+                 qPrintable(shown));
     }
 
     void cursorTextAndHoverPrompts() {
