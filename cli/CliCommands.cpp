@@ -4,6 +4,7 @@
 
 #include "DocumentErrors.h"
 #include "TavimoroDoc.h"
+#include "ThumbnailCommand.h"
 #include "TvmFormat.h"
 
 #include <algorithm>
@@ -36,6 +37,10 @@ Commands:
   import-gif BASE.tvm IN.gif AT OUT.tvm
       Insert the frames of the GIF IN, of the same size, before frame AT of BASE, and
       write OUT.
+  thumbnail [-s SIZE] IN OUT.png
+      Write the first frame of IN, shrunk to fit SIZE x SIZE pixels (128 unless given,
+      1 to 1024; never enlarged, black wins where pixels merge), as a black-and-white
+      PNG file: the picture file managers show for animation files.
   --help
       Show this text.
 
@@ -273,6 +278,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return RunMerge(args, err);
         if (command == "import-gif")
             return RunImportGif(args, err);
+        if (command == "thumbnail")
+            return RunThumbnail(args, err);
     } catch (const std::bad_alloc&) {
         return Report(err, "There is not enough memory for this command.");
     }

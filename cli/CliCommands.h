@@ -6,6 +6,7 @@
 //   new WIDTHxHEIGHT OUT.tvm       a new animation, one white frame
 //   merge BASE.tvm OTHER.tvm AT OUT.tvm
 //   import-gif BASE.tvm IN.gif AT OUT.tvm
+//   thumbnail [-s SIZE] IN OUT.png the first frame as a PNG (ThumbnailCommand.h)
 //   --help
 //
 // Every file is written through the safe writer, so an existing OUT is replaced only by a
