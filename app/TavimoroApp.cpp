@@ -290,7 +290,9 @@ void CTavimoroApp::InitialUpdate() {
 }
 
 void CTavimoroApp::UpdateCaption() {
-    m_pMainFrame->setWindowTitle(ShownPath(PathBytes(m_doc.GetTitle())) + " - " + APP_WINDOW_TITLE);
+    // "[*]" is where the desktop's unsaved-changes mark goes.
+    m_pMainFrame->setWindowTitle(ShownPath(PathBytes(m_doc.GetTitle())) + "[*] - " +
+                                 APP_WINDOW_TITLE);
 }
 
 // --- recent files ------------------------------------------------------------------------------

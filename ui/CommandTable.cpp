@@ -285,8 +285,11 @@ const std::vector<CFieldInfo>& GetFieldTable() {
     static const std::vector<CFieldInfo> fields = {
         {IDC_DURATION, IDC_DURATION_LABEL, "Duration", 0, 32767, 0, true, true,
          "Change the frame duration"},
-        {IDC_PREV_OVERLAYS, 0, "", 0, 32767, 1, false, true, ""},
-        {IDC_NEXT_OVERLAYS, 0, "", 0, 32767, 1, false, true, ""},
+        // The two onion counts have no label of their own: their tips name them.
+        {IDC_PREV_OVERLAYS, 0, "", 0, 32767, 1, false, true,
+         "Number of previous frames shown under the active one\nPrevious frames shown"},
+        {IDC_NEXT_OVERLAYS, 0, "", 0, 32767, 1, false, true,
+         "Number of next frames shown under the active one\nNext frames shown"},
         {IDC_ZOOM, IDC_ZOOM_LABEL, "Zoom", 1, 30, 0, true, true, "Change the zoom factor\nZoom"},
         {IDC_PEN_WIDTH, IDC_PEN_LABEL, "Pen", 1, 64, 0, true, false,
          "Change the pen width.\nWidth pen"},

@@ -208,6 +208,8 @@ void CMainFrame::UpdateCommandUI() {
         }
     }
     UpdatePanes();
+    // The title's "[*]" shows while there are unsaved changes.
+    setWindowModified(m_pView && m_pView->GetDocument()->IsModified());
     m_bUpdating = false;
 }
 

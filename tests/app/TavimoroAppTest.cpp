@@ -129,7 +129,7 @@ private slots:
     void StartsWithAnUntitledAnimationWithoutAsking() {
         CTavimoroApp& app = Start();
         QVERIFY(started);
-        QCOMPARE(app.GetMainFrame().windowTitle(), QString("Untitled - Tavimoro 1.9.9 EN"));
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("Untitled[*] - Tavimoro 1.9.9 EN"));
         QCOMPARE(app.GetDocument().GetAnimSize().cx, 160);
         QCOMPARE(app.GetDocument().GetAnimSize().cy, 120);
         QCOMPARE(app.GetDocument().GetFrameCount(), 1);
@@ -163,6 +163,8 @@ private slots:
             QVERIFY2(IsBlack(app.GetDocument(), 0, x, 20), qPrintable(QString::number(x)));
         QVERIFY(!IsBlack(app.GetDocument(), 0, 20, 22));
         QVERIFY(app.GetDocument().IsModified());
+        app.GetMainFrame().UpdateCommandUI(); // what the idle time does
+        QVERIFY(app.GetMainFrame().isWindowModified());
         QVERIFY(!app.GetCanvas().HasCapture());
         // The status bar followed the mouse.
         QCOMPARE(app.GetMainFrame().GetStatusPaneText(0), QString("30,20"));
@@ -181,8 +183,10 @@ private slots:
         QVERIFY(app.OnFileSave());
         QCOMPARE(m_script.saveForms, std::vector<bool>{true});
         QCOMPARE(m_script.proposedNames.front(), QString("Untitled.tvm"));
-        QCOMPARE(app.GetMainFrame().windowTitle(), QString("saved.tvm - Tavimoro 1.9.9 EN"));
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("saved.tvm[*] - Tavimoro 1.9.9 EN"));
         QVERIFY(!doc.IsModified());
+        app.GetMainFrame().UpdateCommandUI();
+        QVERIFY(!app.GetMainFrame().isWindowModified());
 
         // Change the picture, reopen without saving (answer No), and the file wins.
         doc.GetFrameDC(0)->SetPixel(6, 7, CR_BLACK);
@@ -256,7 +260,7 @@ private slots:
         QCOMPARE(app.GetDocument().GetFrameCount(), 2);
         QVERIFY(IsBlack(app.GetDocument(), 1, 3, 4));
         QVERIFY(app.GetDocument().IsModified());
-        QCOMPARE(app.GetMainFrame().windowTitle(), QString("kept.tvm - Tavimoro 1.9.9 EN"));
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("kept.tvm[*] - Tavimoro 1.9.9 EN"));
     }
 
     // The size is asked before anything changes: Cancel keeps the animation, and the status
@@ -384,7 +388,7 @@ private slots:
         Start();
         QCOMPARE(m_pApp->GetRecentFiles(), expected);
         m_pApp->OnAppCommand(57617);
-        QCOMPARE(m_pApp->GetMainFrame().windowTitle(), QString("r3.tvm - Tavimoro 1.9.9 EN"));
+        QCOMPARE(m_pApp->GetMainFrame().windowTitle(), QString("r3.tvm[*] - Tavimoro 1.9.9 EN"));
     }
 
     // The window's place, the bars' layout and the onion counts come back at the next start,
@@ -443,7 +447,7 @@ private slots:
         }
         CTavimoroApp& app = Start(FilePath("start.tvm"));
         QVERIFY(started);
-        QCOMPARE(app.GetMainFrame().windowTitle(), QString("start.tvm - Tavimoro 1.9.9 EN"));
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("start.tvm[*] - Tavimoro 1.9.9 EN"));
         // The first File New after that asks nothing and keeps the size.
         app.OnAppCommand(57600);
         QCOMPARE(m_script.newDialogs, 0);

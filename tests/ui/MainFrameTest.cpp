@@ -148,6 +148,11 @@ private slots:
         QCOMPARE(f.m_frame.GetField(IDC_PEN_WIDTH)->value(), 1);
         QCOMPARE(f.m_frame.GetField(IDC_ERASER)->value(), 10);
         QCOMPARE(f.m_frame.GetField(IDC_SEGMENT_END)->maximum(), 1);
+        // Fields without a label say what they are, the duration in which unit.
+        QCOMPARE(f.m_frame.GetField(IDC_PREV_OVERLAYS)->toolTip(),
+                 QString("Previous frames shown"));
+        QCOMPARE(f.m_frame.GetField(IDC_NEXT_OVERLAYS)->toolTip(), QString("Next frames shown"));
+        QVERIFY(f.m_frame.GetField(IDC_DURATION)->toolTip().endsWith("in hundredths of a second"));
     }
 
     void durationFieldStoresTheFrameTime() {
