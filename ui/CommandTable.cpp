@@ -104,6 +104,7 @@ std::vector<CCommandInfo> BuildCommandTable() {
         {ID_VIEW_NAVIGATOR, F, "Navigator", {}, "Show/Hide navigation bar", true},
         {ID_VIEW_FILL_STYLE, F, "Fill Style", {}, "Show/Hide filling tones bar", true},
         {ID_VIEW_PLAY_OPTIONS, F, "Play options", {}, "Show/Hide animation bar", true},
+        {ID_VIEW_MEMORY, F, "Memory", {}, "Show/Hide memory bar", true},
         {ID_VIEW_ZOOM, V, "Zoom...", {}, "Change the view options", false},
         {ID_VIEW_PROPERTIES,
          V,

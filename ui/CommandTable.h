@@ -25,6 +25,7 @@ constexpr int ID_VIEW_STATUS_BAR = 59393;
 constexpr int ID_VIEW_NAVIGATOR = 61209;
 constexpr int ID_VIEW_FILL_STYLE = 61210;
 constexpr int ID_VIEW_PLAY_OPTIONS = 61211;
+constexpr int ID_VIEW_MEMORY = 32886;
 constexpr int ID_HELP_GUIDE = 32887;
 
 // The numeric fields by their edit ids, and the labels before them.

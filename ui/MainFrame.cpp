@@ -5,6 +5,7 @@
 
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "MemoryViewer.h"
 #include "ShellDialogs.h"
 #include "TavimoroView.h"
 #include "ToolIcons.h"
@@ -42,6 +43,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     CreateMenus();
     CreateFields();
     CreateToolBars();
+    m_pMemoryViewer = new CMemoryViewer(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pMemoryViewer);
     SetRecentFiles({});
     // The framework's idle update: enabled and checked states and the status panes are
     // brought up to date whenever the event loop runs out of work. Unchanged states cost no
@@ -105,7 +108,7 @@ void CMainFrame::CreateMenus() {
 
     QMenu* view = menuBar()->addMenu("View");
     for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_TOOLBOX, ID_VIEW_STATUS_BAR, ID_VIEW_NAVIGATOR,
-                   ID_VIEW_FILL_STYLE, ID_VIEW_PLAY_OPTIONS})
+                   ID_VIEW_FILL_STYLE, ID_VIEW_PLAY_OPTIONS, ID_VIEW_MEMORY})
         add(view, id);
     view->addSeparator();
     for (int id : {ID_VIEW_ZOOM, ID_VIEW_PROPERTIES, ID_PREVIEW})
@@ -188,6 +191,8 @@ QWidget* CMainFrame::GetToggledBar(int id) const {
         return GetToolBar("Play options");
     case ID_VIEW_STATUS_BAR:
         return statusBar();
+    case ID_VIEW_MEMORY:
+        return m_pMemoryViewer;
     default:
         return nullptr;
     }

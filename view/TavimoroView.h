@@ -20,6 +20,7 @@
 //   view/FileCommands.cpp             OnFileImportTvm, OnFileImportGif, OnFileExportGif,
 //                                     OnFileExportBmp, ReportFileResult
 //   view/DialogCommands.cpp           OnViewZoom, OnViewProperties
+//   view/MemoryCommands.cpp           MemoryOperation
 //   view/FrameCommands.cpp            OnFramePrevious, OnFrameNext, OnFrameInsert,
 //                                     OnFrameDelete, OnFrameClear, the navigator commands,
 //                                     BeginFrameCommand, ShowActiveFrame
@@ -119,6 +120,12 @@ public:
     void OnEditUndo();
     void OnEditRedo();
     void OnMButtonDown(CPoint point);
+
+    // --- memory store --------------------------------------------------------------------
+    // bStore: a copy of the active frame goes to the end of the store. Otherwise stored
+    // picture `index` is stamped onto the active frame (its black pixels added), as one undo
+    // step; an index that names no entry does nothing.
+    void MemoryOperation(bool bStore, int index);
 
     // --- command state -------------------------------------------------------------------
     bool IsCommandEnabled(int id) const;

@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "MemoryViewer.h"
 #include "ShellDialogs.h"
 #include "TavimoroView.h"
 #include "TonePattern.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -20,6 +22,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -329,7 +332,7 @@ private slots:
     void onlyWorkingCommandsAreOffered() {
         CFrameFixture f;
         for (int id : {32787, 32826, 32829, 32890, 61213, 61214, 61215, 32825, 32815, 57635, 57634,
-                       57637, 61230, 32824, 32886, 57664, 61212})
+                       57637, 61230, 32824, 57664, 61212})
             QVERIFY2(!f.m_frame.GetAction(id), qPrintable(QString::number(id)));
         QVERIFY(!f.m_frame.GetToolBar("Select"));
         // No separator at an end or next to another one.
@@ -432,6 +435,65 @@ private slots:
         QFile::remove(guide);
         QVERIFY2(shown.startsWith("No program could open the user guide.") && shown.contains(guide),
                  qPrintable(shown));
+    }
+
+    // The memory panel's buttons and list: store without marking the document changed,
+    // stamp a stored frame onto another as an undoable change, delete by the selection rules;
+    // the selection survives a refresh and a new document.
+    void memoryPanelStoresRestoresAndDeletes() {
+        CFrameFixture f(2);
+        QVERIFY(f.Show());
+        CMemoryViewer* panel = f.m_frame.GetMemoryViewer();
+        QListWidget* list = panel->GetList();
+        QCOMPARE(panel->windowTitle(), QString("Memory Viewer"));
+        QCOMPARE(f.m_frame.dockWidgetArea(panel), Qt::BottomDockWidgetArea);
+        QCOMPARE(panel->GetThumbSize(), QSize(120, 90));
+        QCOMPARE(list->count(), 0);
+        auto button = [&](int id) { return panel->findChild<QToolButton*>(QString::number(id)); };
+        auto clickItem = [&](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(row)).center());
+        };
+
+        f.m_doc.GetFrameDC(0)->SetPixel(3, 4, CR_BLACK);
+        QTest::mouseClick(button(1038), Qt::LeftButton);
+        QTest::mouseClick(button(1038), Qt::LeftButton);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QString("1"));
+        QCOMPARE(list->item(1)->text(), QString("2"));
+        QVERIFY(!f.m_doc.IsModified());
+        const QImage thumb = list->item(0)->icon().pixmap(120, 90).toImage();
+        QCOMPARE(thumb.pixelColor(0, 0), QColor(Qt::black));
+        QCOMPARE(thumb.pixelColor(60, 45), QColor(Qt::white));
+
+        clickItem(1);
+        QCOMPARE(panel->GetSelected(), 1);
+        f.m_frame.OnCommand(ID_FRAME_NEXT);
+        QTest::mouseClick(button(1039), Qt::LeftButton);
+        QCOMPARE(f.m_doc.GetFrameDC(1)->GetPixel(3, 4), CR_BLACK);
+        QVERIFY(f.m_doc.IsModified());
+        f.m_view.OnEditUndo();
+        QCOMPARE(f.m_doc.GetFrameDC(1)->GetPixel(3, 4), CR_WHITE);
+
+        // Clicking beside the items selects none: restore then does nothing.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->width() - 5, 5));
+        QCOMPARE(panel->GetSelected(), -1);
+
+        clickItem(0);
+        f.m_view.OnInitialUpdate(); // a new document keeps the selection
+        QCOMPARE(panel->GetSelected(), 0);
+        QTest::mouseClick(button(1041), Qt::LeftButton);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(panel->GetSelected(), -1);
+        QTest::mouseClick(button(1041), Qt::LeftButton);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(f.m_doc.GetMemoryList().size(), std::size_t{1});
+
+        // The View toggle hides and shows it.
+        f.m_frame.OnCommand(ID_VIEW_MEMORY);
+        QVERIFY(!panel->isVisible());
+        f.m_frame.OnCommand(ID_VIEW_MEMORY);
+        QVERIFY(panel->isVisible());
     }
 
     void cursorTextAndHoverPrompts() {
