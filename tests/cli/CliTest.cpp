@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -510,6 +512,58 @@ TEST_F(Cli, TheProgramReadsFifosOnce) {
             EXPECT_EQ(ReadFile(c.out), c.expected);
         } else {
             EXPECT_EQ(TimesOf(c.out), (std::vector<int>{7, 8}));
+        }
+    }
+}
+
+// A convert stopped at any moment by Ctrl-C, TERM, HUP or kill -9 leaves the input, no
+// output or a whole one, and nothing else.
+TEST_F(Cli, AStoppedConvertLeavesNoTemporaryFile) {
+    // Most of a run is compressing the frames into the GIF, with the output open.
+    std::vector<int> times(16, 5);
+    const std::string input = SaveAnimation("in.tvm", 1024, 1024, times);
+    const std::string output = PathOf("out.gif");
+    auto start = [&input, &output] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(TAVIMORO_CLI_PATH, TAVIMORO_CLI_PATH, "convert", input.c_str(), output.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    };
+    // One whole run, timed, gives the moments to stop the others at.
+    const auto began = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_GT(::waitpid(start(), &status, 0), 0);
+    const auto whole = std::chrono::steady_clock::now() - began;
+    const Bytes complete = ReadFile(output);
+    ASSERT_FALSE(complete.empty());
+    std::filesystem::rename(output, PathOf("whole.gif"));
+
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        for (int eighth = 1; eighth < 8; eighth += 2) {
+            SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(eighth) +
+                         "/8 of a run");
+            std::filesystem::remove(output);
+            const pid_t pid = start();
+            ASSERT_GE(pid, 0);
+            std::this_thread::sleep_for(whole * eighth / 8);
+            ::kill(pid, signal);
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+                names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            if (std::filesystem::exists(output)) {
+                EXPECT_EQ(names, (std::vector<std::string>{"in.tvm", "out.gif", "whole.gif"}));
+                EXPECT_EQ(ReadFile(output), complete);
+            } else {
+                EXPECT_EQ(names, (std::vector<std::string>{"in.tvm", "whole.gif"}));
+            }
         }
     }
 }

@@ -112,8 +112,7 @@ TEST(DocumentBudget, HostileHeadersAreRefusedAfterReadingLittle) {
         }
         EXPECT_FALSE(message.empty());
         if (!std::string(c.fileName).ends_with("four.gif")) {
-            EXPECT_EQ(message.substr(0, std::strlen(MSG_UNEXPECTED_FORMAT)),
-                      MSG_UNEXPECTED_FORMAT);
+            EXPECT_EQ(message.substr(0, std::strlen(MSG_UNEXPECTED_FORMAT)), MSG_UNEXPECTED_FORMAT);
         }
         // One buffer of the archive, no more.
         EXPECT_LE(source.m_nRead, 64u * 1024);
