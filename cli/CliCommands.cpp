@@ -36,9 +36,11 @@ Commands:
   --help
       Show this text.
 
-Time exposures are in hundredths of a second; frame numbers (AT) count from 0. OUT is
-replaced only by a complete file. Errors are printed on stderr; the exit status is 1 when
-a file could not be read or written, 2 when the command line is wrong.
+Time exposures are in hundredths of a second; frame numbers (AT) count from 0. Every input
+is read once, so pipes and FIFOs may stand for files. OUT is replaced only by a complete
+file, and merge and import-gif write it only when every frame came in. Errors are printed
+on stderr; the exit status is 1 when a file could not be read or written, 2 when the
+command line is wrong.
 )";
 
 int Report(std::ostream& err, const std::string& message, int status = CLI_FAILED) {
