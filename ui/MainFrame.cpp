@@ -213,8 +213,12 @@ void CMainFrame::UpdateCommandUI() {
         }
     }
     UpdatePanes();
-    // The title's "[*]" shows while there are unsaved changes.
-    setWindowModified(m_pView && m_pView->GetDocument()->IsModified());
+    // The title's "[*]" shows while there are unsaved changes. Set only on a change: setting
+    // it rewrites the window's title, whose echo from the window system would wake this
+    // idle pass again without end.
+    const bool bModified = m_pView && m_pView->GetDocument()->IsModified();
+    if (bModified != isWindowModified())
+        setWindowModified(bModified);
     m_bUpdating = false;
 }
 
