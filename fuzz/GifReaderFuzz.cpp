@@ -12,9 +12,10 @@
 namespace {
 
 // Inputs and work are capped so each run stays quick: a screen of 1024 × 1024 makes every
-// frame a megapixel. Inputs up to 2 MB hold many such frames.
+// frame a megapixel. Inputs up to 2 MB hold many such frames; eight of them are read a run
+// (more made ten runs a second of a 10-minute run).
 constexpr std::size_t MAX_INPUT = 2 * 1024 * 1024;
-constexpr std::size_t MAX_PIXELS = 32 * 1024 * 1024;
+constexpr std::size_t MAX_PIXELS = 8 * 1024 * 1024;
 // The first read pulls the file through a stream in pieces of this many bytes, as the
 // document does; the second takes it whole from memory.
 constexpr std::size_t STREAM_PIECE = 1000;
