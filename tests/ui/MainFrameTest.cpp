@@ -29,6 +29,7 @@ public:
     explicit CFrameHost(CMainFrame& frame) : m_frame(frame) {}
 
     void PresentRect(const CRect&) override {}
+    void InvertOutline(const CSelOutline&) override {}
     void Invalidate(bool) override {}
     void SetCapture() override {}
     void ReleaseCapture() override {}
