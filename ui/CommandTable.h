@@ -25,6 +25,7 @@ constexpr int ID_VIEW_STATUS_BAR = 59393;
 constexpr int ID_VIEW_NAVIGATOR = 61209;
 constexpr int ID_VIEW_FILL_STYLE = 61210;
 constexpr int ID_VIEW_PLAY_OPTIONS = 61211;
+constexpr int ID_VIEW_SELECTION_OPTIONS = 61212;
 constexpr int ID_HELP_GUIDE = 32887;
 
 // The numeric fields by their edit ids, and the labels before them.
@@ -69,7 +70,8 @@ struct CToolBarLayout {
     // Command ids, field and label ids; 0 is a separator.
     std::vector<int> items;
 };
-// In creation order: "Toolbar", "Toolbox", "Play options", "Navigator", "Fill style".
+// In creation order: "Toolbar", "Toolbox", "Play options", "Select", "Navigator",
+// "Fill style".
 const std::vector<CToolBarLayout>& GetToolBarLayouts();
 
 struct CFieldInfo {
