@@ -1,6 +1,7 @@
 // The one-key frame effects: Mirror and Negative, on the floating selection as it is shown
 // or else on the whole frame, Mask, which takes ink from the neighbouring frames, and
-// SwapColors. Whole frames are worked on in place, row by row, on the frame's own bits.
+// SwapColors. Whole frames are worked on in place, on the frame's own bits (FrameBits.h).
+#include "FrameBits.h"
 #include "TavimoroView.h"
 
 #include <algorithm>
@@ -9,69 +10,6 @@
 #include <vector>
 
 namespace {
-
-std::uint8_t ReverseBits(std::uint8_t b) {
-    b = static_cast<std::uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-    b = static_cast<std::uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
-    return static_cast<std::uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
-}
-
-// Every byte's bits in reverse order, the bytes staying where they are.
-std::uint64_t ReverseBitsInBytes(std::uint64_t v) {
-    v = (v & 0xF0F0F0F0F0F0F0F0ull) >> 4 | (v & 0x0F0F0F0F0F0F0F0Full) << 4;
-    v = (v & 0xCCCCCCCCCCCCCCCCull) >> 2 | (v & 0x3333333333333333ull) << 2;
-    return (v & 0xAAAAAAAAAAAAAAAAull) >> 1 | (v & 0x5555555555555555ull) << 1;
-}
-
-// Pixel x of the row becomes pixel width − 1 − x; the padding after the last pixel keeps its
-// bits. scratch holds a copy of the row while it is rewritten.
-void MirrorRowHorizontally(std::uint8_t* row, int width, int stride, std::uint8_t* scratch) {
-    std::memcpy(scratch, row, static_cast<std::size_t>(stride));
-    if (width % 64 == 0) {
-        // Whole words: reversing the word order and each byte's bits mirrors the row.
-        const int words = width / 64;
-        for (int k = 0; k < words; ++k) {
-            std::uint64_t v;
-            std::memcpy(&v, scratch + 8 * (words - 1 - k), 8);
-            v = __builtin_bswap64(ReverseBitsInBytes(v));
-            std::memcpy(row + 8 * k, &v, 8);
-        }
-        return;
-    }
-    // Reverse the whole stride, then move the pixels left over the padding that came first.
-    const int shift = stride * 8 - width;
-    const int byteShift = shift / 8;
-    const int bitShift = shift % 8;
-    const auto reversed = [&](int k) -> unsigned {
-        return k < stride ? ReverseBits(scratch[stride - 1 - k]) : 0u;
-    };
-    const int bytes = (width + 7) / 8;
-    for (int k = 0; k < bytes; ++k) {
-        const unsigned hi = reversed(k + byteShift) << bitShift;
-        const unsigned lo = bitShift == 0 ? 0u : reversed(k + byteShift + 1) >> (8 - bitShift);
-        row[k] = static_cast<std::uint8_t>(hi | lo);
-    }
-    // The last byte's bits past the picture are padding: they keep their old values.
-    if (width % 8 != 0) {
-        const auto keep = static_cast<std::uint8_t>(0xFFu >> (width % 8));
-        row[bytes - 1] =
-            static_cast<std::uint8_t>((row[bytes - 1] & ~keep) | (scratch[bytes - 1] & keep));
-    }
-}
-
-void MirrorFrame(CBitmap& frame, int direction) {
-    const int width = frame.GetWidth();
-    const int height = frame.GetHeight();
-    const int stride = frame.GetStride();
-    std::vector<std::uint8_t> scratch(static_cast<std::size_t>(stride));
-    if (direction == 0) {
-        for (int y = 0; y < height; ++y)
-            MirrorRowHorizontally(frame.GetRow(y), width, stride, scratch.data());
-        return;
-    }
-    for (int y = 0; y < height / 2; ++y)
-        std::swap_ranges(frame.GetRow(y), frame.GetRow(y) + stride, frame.GetRow(height - 1 - y));
-}
 
 bool IsWhitePixel(const CBitmap& colour, int x, int y) {
     return colour.GetPixelRow(y)[x] == PixelFromColor(CR_WHITE);
@@ -95,7 +33,7 @@ void CTavimoroView::Mirror(int direction) {
     if (m_rcSelOrig.IsRectEmpty()) {
         SaveUndo(0);
         NextUndoSlot();
-        MirrorFrame(*pBitmap, direction);
+        MirrorFrameBits(*pBitmap, direction);
         m_nUndoTop = m_nUndoPos;
         SaveUndo(0);
         m_host.Invalidate(false);
@@ -127,12 +65,12 @@ void CTavimoroView::Mirror(int direction) {
 void CTavimoroView::Negative() {
     EndDrag();
     CDC* pFrame = GetActiveFrameDC();
-    if (!pFrame)
+    if (!pFrame || !pFrame->GetSelectedBitmap())
         return;
 
     if (m_rcSelOrig.IsRectEmpty()) {
         SaveUndo(0);
-        pFrame->PatBlt(0, 0, m_nWidth, m_nHeight, DSTINVERT);
+        InvertFrameBits(*pFrame->GetSelectedBitmap());
         NextUndoSlot();
         SaveUndo(0);
         m_nUndoTop = m_nUndoPos;

@@ -42,9 +42,10 @@ protected:
 
 } // namespace
 
-// Widths around byte and word boundaries: each row is mirrored in its own bits.
+// Widths around byte, word and 256-pixel block boundaries: each row is mirrored in its own
+// bits.
 TEST_F(Effects, MirrorOfTheWholeFrameAndItsUndo) {
-    for (int width : {1, 7, 8, 9, 15, 21, 64, 70, 128}) {
+    for (int width : {1, 7, 8, 9, 15, 21, 64, 70, 128, 256, 768}) {
         for (int direction : {0, 1}) {
             Open(width, 5);
             const Grid picture = RandomPicture(width, 5, static_cast<unsigned>(width));
