@@ -1,6 +1,7 @@
 // The one-key frame effects: Mirror and Negative, on the floating selection as it is shown
 // or else on the whole frame, Mask, which takes ink from the neighbouring frames, and
-// SwapColors. Whole frames are worked on in place, on the frame's own bits (FrameBits.h).
+// SwapColors, and GetShownSelRect, where they find the floating selection. Whole frames are worked
+// on in place, on the frame's own bits (FrameBits.h).
 #include "FrameBits.h"
 #include "TavimoroView.h"
 
@@ -23,6 +24,20 @@ void SetMonoPixel(CBitmap& mono, int x, int y, bool bWhite) {
 
 } // namespace
 
+// A turned or distorted selection reaches past m_rcSel: the box around its quadrilateral,
+// corner pixels included, so that no shown pixel is dropped with the selection.
+CRect CTavimoroView::GetShownSelRect() const {
+    if (m_nSelMode != SELMODE_ROTATE && m_nSelMode != SELMODE_DISTORT)
+        return m_rcSel;
+    CRect r(m_ptQuad[0], m_ptQuad[0]);
+    for (const CPoint& p : m_ptQuad)
+        r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x),
+             std::max(r.bottom, p.y)};
+    r.right += 1;
+    r.bottom += 1;
+    return r;
+}
+
 void CTavimoroView::Mirror(int direction) {
     EndDrag();
     CDC* pFrame = GetActiveFrameDC();
@@ -43,7 +58,7 @@ void CTavimoroView::Mirror(int direction) {
     // The selection as it is shown — scaled, transparent or not, with the frame showing
     // through — is what gets mirrored, from the work surface.
     ComposeCanvas();
-    const CRect& r = m_rcSel;
+    const CRect r = GetShownSelRect();
     CRect inFrame;
     if (m_pWorkBitmap && inFrame.IntersectRect(r, CRect(0, 0, m_nWidth, m_nHeight))) {
         for (int y = inFrame.top; y < inFrame.bottom; ++y) {
@@ -82,7 +97,7 @@ void CTavimoroView::Negative() {
     CRect inFrame;
     CBitmap* pBitmap = pFrame->GetSelectedBitmap();
     if (pBitmap && m_pWorkBitmap &&
-        inFrame.IntersectRect(m_rcSel, CRect(0, 0, m_nWidth, m_nHeight)))
+        inFrame.IntersectRect(GetShownSelRect(), CRect(0, 0, m_nWidth, m_nHeight)))
         for (int y = inFrame.top; y < inFrame.bottom; ++y)
             for (int x = inFrame.left; x < inFrame.right; ++x)
                 SetMonoPixel(*pBitmap, x, y, !IsWhitePixel(*m_pWorkBitmap, x, y));

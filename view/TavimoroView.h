@@ -39,7 +39,8 @@
 //                                     HitTestSelRect, HitTestSelQuad
 //   view/SelectionOutline.cpp         DrawSelFrame, DrawSelQuad, GetSelOutline,
 //                                     MakeSelFrameOutline, MakeSelQuadOutline
-//   tools/Effects.cpp                 Mirror, Negative, Mask, SwapColors
+//   tools/Effects.cpp                 Mirror, Negative, Mask, SwapColors, GetShownSelRect
+//   tools/FrameBits.cpp               (MirrorFrameBits, InvertFrameBits: whole-frame bits)
 #pragma once
 
 #include "DC.h"
@@ -275,6 +276,8 @@ public:
     void Negative();
     void Mask();
     void SwapColors();
+    // Where the floating selection shows: m_rcSel, or around the quadrilateral.
+    CRect GetShownSelRect() const;
 
     // =====================================================================================
     // Members, in the order the documents list them.

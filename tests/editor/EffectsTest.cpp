@@ -131,6 +131,34 @@ TEST_F(Effects, MirrorOfASelectionPastTheEdge) {
     EXPECT_EQ(FrameGrid(0)[1], "....................");
 }
 
+// A turned selection shows past its rectangle: every shown pixel lands, mirrored or
+// inverted, none is dropped with the selection.
+TEST_F(Effects, EffectsOnATurnedSelectionKeepAllItShows) {
+    for (int id : {ID_MIRROR_HORIZONTAL, ID_MIRROR_VERTICAL, ID_NEGATIVE}) {
+        Open(40, 40);
+        m_view.m_nSelMode = SELMODE_ROTATE;
+        PaintFrame(0, Grid(40, std::string(40, '.')));
+        PaintBlack();
+        Select(10, 10, 20, 20);
+        PaintFrame(0, Grid(40, std::string(40, '.')));
+        const CPoint diamond[4] = {{15, 3}, {27, 15}, {15, 27}, {3, 15}};
+        std::copy(diamond, diamond + 4, m_view.m_ptQuad);
+        m_view.ComposeCanvas();
+        const Grid shown = ComposeGrid();
+        ASSERT_GT(CountBlack(shown), 150);
+        m_view.OnCommand(id);
+        const Grid frame = FrameGrid(0);
+        if (id == ID_NEGATIVE) {
+            // Inside the box around the quadrilateral (3, 3)-(28, 28) all is inverted.
+            EXPECT_EQ(CountBlack(frame), 25 * 25 - CountBlack(shown)) << id;
+        } else {
+            EXPECT_EQ(CountBlack(frame), CountBlack(shown)) << id;
+            EXPECT_EQ(BlackBounds(frame), BlackBounds(shown)) << "symmetric diamond";
+        }
+        EXPECT_TRUE(m_view.m_rcSelOrig.IsRectEmpty());
+    }
+}
+
 TEST_F(Effects, NegativeOfTheFrameAndOfTheSelection) {
     Open(24, 16);
     PaintFrame(0, Grid(16, std::string(24, '.')));
