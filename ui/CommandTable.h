@@ -25,6 +25,7 @@ constexpr int ID_VIEW_STATUS_BAR = 59393;
 constexpr int ID_VIEW_NAVIGATOR = 61209;
 constexpr int ID_VIEW_FILL_STYLE = 61210;
 constexpr int ID_VIEW_PLAY_OPTIONS = 61211;
+constexpr int ID_VIEW_SELECTION_OPTIONS = 61212;
 constexpr int ID_VIEW_MEMORY = 32886;
 constexpr int ID_HELP_GUIDE = 32887;
 
@@ -70,7 +71,8 @@ struct CToolBarLayout {
     // Command ids, field and label ids; 0 is a separator.
     std::vector<int> items;
 };
-// In creation order: "Toolbar", "Toolbox", "Play options", "Navigator", "Fill style".
+// In creation order: "Toolbar", "Toolbox", "Play options", "Select", "Navigator",
+// "Fill style".
 const std::vector<CToolBarLayout>& GetToolBarLayouts();
 
 struct CFieldInfo {

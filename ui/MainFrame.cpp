@@ -108,7 +108,8 @@ void CMainFrame::CreateMenus() {
 
     QMenu* view = menuBar()->addMenu("View");
     for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_TOOLBOX, ID_VIEW_STATUS_BAR, ID_VIEW_NAVIGATOR,
-                   ID_VIEW_FILL_STYLE, ID_VIEW_PLAY_OPTIONS, ID_VIEW_MEMORY})
+                   ID_VIEW_FILL_STYLE, ID_VIEW_SELECTION_OPTIONS, ID_VIEW_PLAY_OPTIONS,
+                   ID_VIEW_MEMORY})
         add(view, id);
     view->addSeparator();
     for (int id : {ID_VIEW_ZOOM, ID_VIEW_PROPERTIES, ID_PREVIEW})
@@ -189,6 +190,8 @@ QWidget* CMainFrame::GetToggledBar(int id) const {
         return GetToolBar("Fill style");
     case ID_VIEW_PLAY_OPTIONS:
         return GetToolBar("Play options");
+    case ID_VIEW_SELECTION_OPTIONS:
+        return GetToolBar("Select");
     case ID_VIEW_STATUS_BAR:
         return statusBar();
     case ID_VIEW_MEMORY:

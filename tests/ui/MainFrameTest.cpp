@@ -34,6 +34,7 @@ public:
     explicit CFrameHost(CMainFrame& frame) : m_frame(frame) {}
 
     void PresentRect(const CRect&) override {}
+    void InvertOutline(const CSelOutline&) override {}
     void Invalidate(bool) override {}
     void SetCapture() override {}
     void ReleaseCapture() override {}
@@ -246,6 +247,7 @@ private slots:
         QTest::newRow("Navigator") << ID_VIEW_NAVIGATOR << "Navigator";
         QTest::newRow("Fill style") << ID_VIEW_FILL_STYLE << "Fill style";
         QTest::newRow("Play options") << ID_VIEW_PLAY_OPTIONS << "Play options";
+        QTest::newRow("Select") << ID_VIEW_SELECTION_OPTIONS << "Select";
         QTest::newRow("Status bar") << ID_VIEW_STATUS_BAR << "";
     }
     void barTogglesHideAndShowTheirBars() {
@@ -295,6 +297,8 @@ private slots:
         QTest::newRow("F4 line") << int(Qt::Key_F4) << 0 << 32790 << true;
         QTest::newRow("F6 parallel") << int(Qt::Key_F6) << 0 << 32796 << true;
         QTest::newRow("F10 filled ellipse") << int(Qt::Key_F10) << 0 << 32795 << true;
+        QTest::newRow("F1 selection") << int(Qt::Key_F1) << 0 << ID_TOOL_SELECTION << true;
+        QTest::newRow("O transparency") << int(Qt::Key_O) << 0 << ID_SEL_TRANSPARENT << false;
         QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << ID_PREV_OVERLAY << false;
         QTest::newRow("plus") << int(Qt::Key_Plus) << 0 << ID_NEXT_OVERLAY << false;
         QTest::newRow("shifted plus")
@@ -331,13 +335,11 @@ private slots:
 
     void onlyWorkingCommandsAreOffered() {
         CFrameFixture f;
-        for (int id : {32787, 32826, 32829, 32890, 61213, 61214, 61215, 32825, 32815, 57635, 57634,
-                       57637, 61230, 32824, 57664, 61212})
+        for (int id : {57635, 57634, 57637, 61230, 32824, 57664})
             QVERIFY2(!f.m_frame.GetAction(id), qPrintable(QString::number(id)));
-        QVERIFY(!f.m_frame.GetToolBar("Select"));
         // No separator at an end or next to another one.
         for (const char* caption :
-             {"Toolbar", "Toolbox", "Play options", "Navigator", "Fill style"}) {
+             {"Toolbar", "Toolbox", "Play options", "Select", "Navigator", "Fill style"}) {
             const QList<QAction*> items = f.m_frame.GetToolBar(caption)->actions();
             QVERIFY(!items.isEmpty());
             QVERIFY2(!items.first()->isSeparator() && !items.last()->isSeparator(),
@@ -346,6 +348,67 @@ private slots:
                 QVERIFY2(!(items[i]->isSeparator() && items[i - 1]->isSeparator()),
                          qPrintable(caption));
         }
+    }
+
+    // The bar's buttons in order, docked right of the tones; the modes are off while a
+    // selection floats and the current one is checked.
+    void selectBarFollowsTheSelection() {
+        CFrameFixture f;
+        QVERIFY(f.Show());
+        QToolBar* bar = f.m_frame.GetToolBar("Select");
+        QVERIFY(bar);
+        const std::vector<int> ids{32826, 32827, 32828, 32829, 0, 61213, 61214, 0, 61215, 32890};
+        const QList<QAction*> items = bar->actions();
+        QCOMPARE(items.size(), qsizetype(ids.size()));
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (ids[i] == 0)
+                QVERIFY(items[qsizetype(i)]->isSeparator());
+            else
+                QCOMPARE(items[qsizetype(i)], f.m_frame.GetAction(ids[i]));
+        }
+        QCOMPARE(f.m_frame.toolBarArea(bar), Qt::TopToolBarArea);
+        const QToolBar* tones = f.m_frame.GetToolBar("Fill style");
+        QCOMPARE(bar->geometry().top(), tones->geometry().top());
+        QVERIFY(bar->geometry().left() >= tones->geometry().right());
+        for (int id : {32826, 32827, 32828, 32829, 61213, 61214, 61215, 32890})
+            QVERIFY2(!f.m_frame.GetAction(id)->icon().isNull(), qPrintable(QString::number(id)));
+        QCOMPARE(f.m_frame.GetAction(32826)->toolTip(), QString("Select and non uniform scale"));
+        QCOMPARE(f.m_frame.GetAction(32826)->statusTip(),
+                 QString("Non proportional scale the current selection"));
+
+        f.m_frame.GetAction(32828)->trigger();
+        QVERIFY(f.m_frame.GetAction(32828)->isChecked());
+        QVERIFY(!f.m_frame.GetAction(32826)->isChecked());
+        f.m_frame.OnCommand(ID_TOOL_SELECTION);
+        f.m_view.LiftSelection(10, 10, 20, 20);
+        f.m_frame.UpdateCommandUI();
+        for (int id = 32826; id <= 32829; ++id)
+            QVERIFY(!f.m_frame.GetAction(id)->isEnabled());
+        QVERIFY(f.m_frame.GetAction(61213)->isEnabled());
+        QTest::keyClick(f.m_pCanvas, Qt::Key_F2); // another tool pastes the selection
+        QVERIFY(f.m_frame.GetAction(32826)->isEnabled());
+        QVERIFY(f.m_frame.GetAction(32828)->isChecked());
+    }
+
+    // The effects' keys, each seen by what it does.
+    void effectKeysReachTheView() {
+        CFrameFixture f(3);
+        QVERIFY(f.Show());
+        CDC& frame = *f.m_doc.GetFrameDC(0);
+        frame.SetPixel(0, 0, CR_BLACK);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_F11);
+        QCOMPARE(frame.GetPixel(159, 0), CR_BLACK);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_F12);
+        QCOMPARE(frame.GetPixel(159, 119), CR_BLACK);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_N);
+        QCOMPARE(frame.GetPixel(159, 119), CR_WHITE);
+        QCOMPARE(frame.GetPixel(0, 0), CR_BLACK);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_Home);
+        QCOMPARE(f.m_view.m_crPrimary, CR_WHITE);
+        f.m_doc.GetFrameDC(1)->SetPixel(3, 3, CR_WHITE);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_Right);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_Down); // frame 0 black, frame 2 white: ink taken
+        QCOMPARE(f.m_doc.GetFrameDC(1)->GetPixel(3, 3), CR_BLACK);
     }
 
     void commandsTheViewDeclinesGoToTheApplication() {
