@@ -43,7 +43,10 @@ void BM_PenDragStep(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const int zoom = static_cast<int>(state.range(1));
     CTavimoroApp app;
-    app.m_fnNewOptionDlg = [side](int& w, int& h) { w = h = side; };
+    app.m_fnNewOptionDlg = [side](int& w, int& h) {
+        w = h = side;
+        return true;
+    };
     app.InitInstance({});
     app.OnFileNew();
     app.GetMainFrame().resize(1600, 1200);
