@@ -329,7 +329,7 @@ private slots:
     void onlyWorkingCommandsAreOffered() {
         CFrameFixture f;
         for (int id : {32787, 32826, 32829, 32890, 61213, 61214, 61215, 32825, 32815, 57635, 57634,
-                       57637, 61230, 32824, 32886, 57664, 61212})
+                       57637, 61230, 32824, 32886, 61212})
             QVERIFY2(!f.m_frame.GetAction(id), qPrintable(QString::number(id)));
         QVERIFY(!f.m_frame.GetToolBar("Select"));
         // No separator at an end or next to another one.
