@@ -120,6 +120,7 @@ std::vector<CCommandInfo> BuildCommandTable() {
          "Preview animation (Space bar)\nPreview animation (Space bar)",
          false},
         {ID_HELP_GUIDE, F, "Help", {}, "", false},
+        {ID_APP_ABOUT, F, "About...", {}, "Display general informations about Tavimoro", false},
         {ID_TOOL_SELECTION,
          V,
          "",

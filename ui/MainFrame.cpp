@@ -3,6 +3,7 @@
 // the services the view calls in MainFrameFields.cpp.
 #include "MainFrame.h"
 
+#include "AboutDlg.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "MemoryViewer.h"
@@ -117,6 +118,7 @@ void CMainFrame::CreateMenus() {
 
     QMenu* help = menuBar()->addMenu("Help");
     add(help, ID_HELP_GUIDE);
+    add(help, ID_APP_ABOUT);
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& paths) {
@@ -169,6 +171,11 @@ void CMainFrame::OnCommand(int id) {
 bool CMainFrame::OnFrameCommand(int id) {
     if (id == ID_HELP_GUIDE) {
         OnHelp();
+        return true;
+    }
+    if (id == ID_APP_ABOUT) {
+        CAboutDlg dialog(this);
+        dialog.exec();
         return true;
     }
     if (QWidget* bar = GetToggledBar(id)) {

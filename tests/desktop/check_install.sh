@@ -12,6 +12,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 cmake --install "$build" --prefix "$stage/usr" >/dev/null
 share=$stage/usr/share
 for f in bin/tavimoro bin/tavimoro-cli share/doc/tavimoro/tavimoro.html \
+         share/doc/tavimoro/licence.txt \
          share/icons/hicolor/scalable/apps/tavimoro.svg share/icons/hicolor/48x48/apps/tavimoro.png \
          share/icons/hicolor/256x256/apps/tavimoro.png share/thumbnailers/tavimoro.thumbnailer; do
     [ -e "$stage/usr/$f" ] || fail "$f was not installed"

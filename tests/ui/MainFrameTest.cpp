@@ -335,7 +335,7 @@ private slots:
 
     void onlyWorkingCommandsAreOffered() {
         CFrameFixture f;
-        for (int id : {57635, 57634, 57637, 61230, 32824, 57664})
+        for (int id : {57635, 57634, 57637, 61230, 32824})
             QVERIFY2(!f.m_frame.GetAction(id), qPrintable(QString::number(id)));
         // No separator at an end or next to another one.
         for (const char* caption :
