@@ -3,8 +3,10 @@
 #include "CommandIds.h"
 #include "CommandTable.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QPolygonF>
 
@@ -13,7 +15,11 @@
 namespace {
 
 constexpr int ICON_SIZE = 24;
-const QColor INK(40, 40, 40);
+// Outlines and solid parts in the palette's text colour, so the faces read on light and dark
+// themes alike.
+QColor Ink() {
+    return QGuiApplication::palette().color(QPalette::WindowText);
+}
 const QColor ACCENT(40, 110, 200);
 
 using CPaint = std::function<void(QPainter&)>;
@@ -23,7 +29,7 @@ QIcon PaintIcon(const CPaint& paint) {
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(INK, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setPen(QPen(Ink(), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     paint(painter);
     painter.end();
     return QIcon(pixmap);
@@ -35,7 +41,7 @@ void Triangle(QPainter& p, qreal x, qreal y, qreal w, qreal h, bool bRight) {
         poly << QPointF(x, y) << QPointF(x + w, y + h / 2) << QPointF(x, y + h);
     else
         poly << QPointF(x + w, y) << QPointF(x, y + h / 2) << QPointF(x + w, y + h);
-    p.setBrush(INK);
+    p.setBrush(Ink());
     p.drawPolygon(poly);
 }
 
@@ -71,7 +77,7 @@ QIcon Themed(const char* name, const CPaint& fallback) {
 // A selection's dashed frame.
 void DashedFrame(QPainter& p, const QRectF& r) {
     p.save();
-    p.setPen(QPen(INK, 1.5, Qt::DashLine, Qt::FlatCap));
+    p.setPen(QPen(Ink(), 1.5, Qt::DashLine, Qt::FlatCap));
     p.setBrush(Qt::NoBrush);
     p.drawRect(r);
     p.restore();
@@ -95,7 +101,7 @@ void MirrorPair(QPainter& p, bool bVertical) {
     p.setPen(QPen(ACCENT, 1.5, Qt::DashLine, Qt::FlatCap));
     p.drawLine(QPointF(12, 2), QPointF(12, 22));
     p.restore();
-    p.setBrush(INK);
+    p.setBrush(Ink());
     p.drawPolygon(QPolygonF() << QPointF(9, 5) << QPointF(9, 19) << QPointF(2, 19));
     p.setBrush(Qt::white);
     p.drawPolygon(QPolygonF() << QPointF(15, 5) << QPointF(15, 19) << QPointF(22, 19));
@@ -142,7 +148,7 @@ QIcon SelectionIcon(int id) {
             const QPointF corners[4] = {QPointF(3, 6), QPointF(19, 2), QPointF(21, 21),
                                         QPointF(7, 17)};
             p.save();
-            p.setPen(QPen(INK, 1.5, Qt::DashLine, Qt::FlatCap));
+            p.setPen(QPen(Ink(), 1.5, Qt::DashLine, Qt::FlatCap));
             p.drawPolygon(corners, 4);
             p.restore();
             for (const QPointF& c : corners)
@@ -155,19 +161,19 @@ QIcon SelectionIcon(int id) {
         return PaintIcon([](QPainter& p) {
             p.setBrush(Qt::white);
             p.drawEllipse(QRectF(3, 3, 18, 18));
-            p.setBrush(INK);
+            p.setBrush(Ink());
             p.drawPie(QRectF(3, 3, 18, 18), 90 * 16, 180 * 16);
         });
     case ID_SEL_TRANSPARENT: // a black sheet seen through a see-through frame
         return PaintIcon([](QPainter& p) {
-            p.setBrush(INK);
+            p.setBrush(Ink());
             p.drawRect(QRectF(2, 2, 12, 12));
             p.setBrush(QColor(255, 255, 255, 110));
             p.drawRect(QRectF(8, 8, 14, 14));
         });
     case ID_SWAP_COLORS: // black and white squares with an arrow between them
         return PaintIcon([](QPainter& p) {
-            p.setBrush(INK);
+            p.setBrush(Ink());
             p.drawRect(QRectF(2, 2, 11, 11));
             p.setBrush(Qt::white);
             p.drawRect(QRectF(11, 11, 11, 11));
@@ -180,7 +186,7 @@ QIcon SelectionIcon(int id) {
             p.setBrush(Qt::white);
             p.drawRect(QRectF(2, 2, 12, 12));
             p.drawRect(QRectF(10, 10, 12, 12));
-            p.setBrush(INK);
+            p.setBrush(Ink());
             p.drawRect(QRectF(6, 6, 12, 12));
         });
     default:
@@ -205,7 +211,7 @@ QIcon ToolIcon(int id) {
             bucket << QPointF(3, 11) << QPointF(11, 3) << QPointF(19, 11) << QPointF(11, 19);
             p.setBrush(Qt::white);
             p.drawPolygon(bucket);
-            p.setBrush(INK);
+            p.setBrush(Ink());
             p.drawPolygon(QPolygonF() << QPointF(3, 11) << QPointF(19, 11) << QPointF(11, 19));
             p.setBrush(ACCENT);
             p.setPen(Qt::NoPen);
@@ -227,14 +233,14 @@ QIcon ToolIcon(int id) {
         return PaintIcon([](QPainter& p) { p.drawRect(QRectF(3, 5, 18, 14)); });
     case 32793: // filled rectangle
         return PaintIcon([](QPainter& p) {
-            p.setBrush(INK);
+            p.setBrush(Ink());
             p.drawRect(QRectF(3, 5, 18, 14));
         });
     case 32794: // ellipse
         return PaintIcon([](QPainter& p) { p.drawEllipse(QRectF(2, 5, 20, 14)); });
     case 32795: // filled ellipse
         return PaintIcon([](QPainter& p) {
-            p.setBrush(INK);
+            p.setBrush(Ink());
             p.drawEllipse(QRectF(2, 5, 20, 14));
         });
     case ID_PREV_OVERLAY: // two sheets, the earlier one tinted
@@ -242,8 +248,9 @@ QIcon ToolIcon(int id) {
         return PaintIcon([id](QPainter& p) {
             const QRectF back(2, 2, 13, 13);
             const QRectF front(9, 9, 13, 13);
+            // The tints the canvas gives them: earlier frames blue, later frames red.
             const QColor tint =
-                id == ID_PREV_OVERLAY ? QColor(230, 120, 120) : QColor(120, 170, 230);
+                id == ID_PREV_OVERLAY ? QColor(120, 120, 220) : QColor(220, 120, 120);
             p.setBrush(id == ID_PREV_OVERLAY ? tint : QColor(Qt::white));
             p.drawRect(back);
             p.setBrush(id == ID_NEXT_OVERLAY ? tint : QColor(Qt::white));
@@ -331,7 +338,7 @@ QIcon GetCommandIcon(int id) {
         });
     case ID_FRAME_INSERT:
         return Themed("list-add", [](QPainter& p) {
-            p.setPen(QPen(INK, 3, Qt::SolidLine, Qt::RoundCap));
+            p.setPen(QPen(Ink(), 3, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(12, 4), QPointF(12, 20));
             p.drawLine(QPointF(4, 12), QPointF(20, 12));
         });

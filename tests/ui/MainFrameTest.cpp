@@ -559,6 +559,36 @@ private slots:
         QVERIFY(panel->isVisible());
     }
 
+    // On a dark palette the painted faces are drawn in its light text colour; the onion
+    // toggles wear the tints their frames get on the canvas (earlier blue, later red).
+    void paintedIconsFollowThePaletteAndTheTints() {
+        const QPalette saved = QApplication::palette();
+        QPalette dark = saved;
+        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(QPalette::Window, QColor(40, 40, 40));
+        QApplication::setPalette(dark);
+        CMainFrame frame;
+        QApplication::setPalette(saved);
+        auto hasPixel = [](const QImage& image, auto test) {
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y).alpha() == 255 && test(image.pixelColor(x, y)))
+                        return true;
+            return false;
+        };
+        const auto light = [](const QColor& c) { return c.lightness() > 200; };
+        const auto dim = [](const QColor& c) { return c.lightness() < 80; };
+        const QImage rectangle = frame.GetAction(32792)->icon().pixmap(24, 24).toImage();
+        QVERIFY(hasPixel(rectangle, light));
+        QVERIFY(!hasPixel(rectangle, dim));
+        const auto bluish = [](const QColor& c) { return c.blue() > c.red() + 50; };
+        const auto reddish = [](const QColor& c) { return c.red() > c.blue() + 50; };
+        const QImage previous = frame.GetAction(ID_PREV_OVERLAY)->icon().pixmap(24, 24).toImage();
+        const QImage next = frame.GetAction(ID_NEXT_OVERLAY)->icon().pixmap(24, 24).toImage();
+        QVERIFY(hasPixel(previous, bluish) && !hasPixel(previous, reddish));
+        QVERIFY(hasPixel(next, reddish) && !hasPixel(next, bluish));
+    }
+
     void cursorTextAndHoverPrompts() {
         CFrameFixture f;
         f.m_frame.ShowCursorText("12,34");
