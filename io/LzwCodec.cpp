@@ -198,7 +198,10 @@ std::size_t GetLzwFrameBytes(std::size_t pixelCount, int rowWidth) {
 }
 
 CLzwEncoder::CLzwEncoder()
-    : m_childTable(2 * TABLE_SIZE, NO_CODE), m_runTable(2 * TABLE_SIZE, NO_CODE) {}
+    : m_childTable(2 * TABLE_SIZE, NO_CODE), m_runTable(2 * TABLE_SIZE, NO_CODE),
+      // Code 4096 is defined for a moment before the clear that follows at once.
+      m_pairTable(4 * TABLE_SIZE, NO_CODE), m_prefixOf(TABLE_SIZE + 1, NO_CODE),
+      m_lastPixelOf(TABLE_SIZE + 1, 0) {}
 
 CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                                std::size_t pixelCount, int rowWidth, int bitsPerPixel,
@@ -221,8 +224,14 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
     unsigned nextCode = firstFree;
     std::uint16_t* child = m_childTable.data();
     std::uint16_t* run = m_runTable.data();
+    std::uint16_t* pair = m_pairTable.data();
+    std::uint16_t* prefixOf = m_prefixOf.data();
+    std::uint8_t* lastPixelOf = m_lastPixelOf.data();
     std::fill(m_childTable.begin(), m_childTable.end(), NO_CODE);
     std::fill(m_runTable.begin(), m_runTable.end(), NO_CODE);
+    std::fill(m_pairTable.begin(), m_pairTable.end(), NO_CODE);
+    // Roots have no prefix, so no pair leads to them.
+    std::fill(prefixOf, prefixOf + firstFree, NO_CODE);
 
     CCodeWriter writer(out, outSize);
     writer.PutCode(clearCode, codeWidth);
@@ -239,7 +248,13 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                 return;
             }
             writer.PutCode(prefix, codeWidth);
-            child[index] = static_cast<std::uint16_t>(nextCode++);
+            child[index] = static_cast<std::uint16_t>(nextCode);
+            prefixOf[nextCode] = static_cast<std::uint16_t>(prefix);
+            lastPixelOf[nextCode] = static_cast<std::uint8_t>(pixel);
+            if (prefixOf[prefix] != NO_CODE)
+                pair[prefixOf[prefix] * 4 + lastPixelOf[prefix] * 2 + pixel] =
+                    static_cast<std::uint16_t>(nextCode);
+            ++nextCode;
             if (nextCode > (1u << codeWidth)) {
                 if (codeWidth < MAX_CODE_WIDTH) {
                     ++codeWidth;
@@ -250,6 +265,7 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                     codeWidth = minCodeSize + 1;
                     std::fill(m_childTable.begin(), m_childTable.end(), NO_CODE);
                     std::fill(m_runTable.begin(), m_runTable.end(), NO_CODE);
+                    std::fill(m_pairTable.begin(), m_pairTable.end(), NO_CODE);
                 }
             }
             prefix = pixel;
@@ -285,8 +301,18 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                     }
                 }
                 const std::size_t byteEnd = std::min(count, (x | 7) + 1);
-                for (; x < byteEnd; ++x)
+                while (x < byteEnd) {
+                    if ((x & 1) == 0 && x + 2 <= byteEnd) {
+                        const unsigned index = prefix * 4 + ((byte >> (6 - (x & 7))) & 3u);
+                        if (pair[index] != NO_CODE) {
+                            prefix = pair[index];
+                            x += 2;
+                            continue;
+                        }
+                    }
                     extend((byte >> (7 - (x & 7))) & 1u);
+                    ++x;
+                }
             }
             left -= count;
             result.m_nPixels += count;

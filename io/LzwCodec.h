@@ -83,6 +83,12 @@ private:
     // whole bytes of one colour, the bulk of a drawing, take one lookup instead of eight.
     // The table only grows between clears, so an entry stays true until the next clear.
     std::vector<std::uint16_t> m_runTable;
+    // Code of the string (prefix, two pixels) at prefix × 4 + the pixels, or NO_CODE: mixed
+    // pixels take one lookup for two. Kept exact as strings are defined, from each code's
+    // prefix and last pixel.
+    std::vector<std::uint16_t> m_pairTable;
+    std::vector<std::uint16_t> m_prefixOf;
+    std::vector<std::uint8_t> m_lastPixelOf;
 };
 
 // One decoder serves any number of frames: build it before the frame loop. Its tables are
