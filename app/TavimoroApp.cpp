@@ -1,6 +1,7 @@
 #include "TavimoroApp.h"
 
 #include "CanvasWidget.h"
+#include "CommandTable.h"
 #include "NewOptionDlg.h"
 #include "ProgressDisplay.h"
 #include "ShellDialogs.h"
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 
 #include <cerrno>
 #include <filesystem>
@@ -17,19 +19,13 @@
 
 namespace {
 
-// The application's and the framework's commands.
-constexpr int ID_FILE_NEW = 57600;
-constexpr int ID_FILE_OPEN = 57601;
-constexpr int ID_FILE_SAVE = 57603;
-constexpr int ID_FILE_SAVE_AS = 57604;
-constexpr int ID_FILE_MRU_FIRST = 57616;
-constexpr int ID_FILE_MRU_LAST = 57631;
-constexpr int ID_APP_EXIT = 57665;
-
 constexpr const char* OPEN_FILTER =
     "Tavimoro Files (*.tvm)|*.tvm|GIF Files (*.gif)|*.gif|All Files (*.*)|*.*||";
 constexpr const char* SAVE_FILTER = "Tavimoro (*.tvm)|*.tvm|All Files (*.*)|*.*||";
 constexpr const char* RECENT_SECTION = "Recent File List";
+constexpr const char* WINDOW_SECTION = "Window";
+constexpr std::pair<const char*, int> ONION_COUNT_KEYS[] = {{"PreviousOverlays", IDC_PREV_OVERLAYS},
+                                                            {"NextOverlays", IDC_NEXT_OVERLAYS}};
 
 // A file read as a GIF: the name ends in exactly these three lower-case letters.
 bool IsGifName(const QByteArray& path) {
@@ -63,6 +59,8 @@ QByteArray AbsolutePath(const QByteArray& path) {
 CTavimoroApp::CTavimoroApp() = default;
 
 CTavimoroApp::~CTavimoroApp() {
+    if (m_pMainFrame)
+        SaveWindowSettings();
     // The canvas's view refers to the document; the windows go first.
     m_pMainFrame.reset();
 }
@@ -72,7 +70,7 @@ CTavimoroView& CTavimoroApp::GetView() {
 }
 
 bool CTavimoroApp::InitInstance(const QList<QByteArray>& arguments) {
-    QCoreApplication::setOrganizationName(APP_REGISTRY_KEY);
+    QCoreApplication::setOrganizationName(APP_SETTINGS_FOLDER);
     QCoreApplication::setApplicationName(APP_TITLE);
     LoadRecentFiles();
 
@@ -106,7 +104,8 @@ bool CTavimoroApp::InitInstance(const QList<QByteArray>& arguments) {
         return false;
     }
 
-    m_pMainFrame->showNormal();
+    RestoreWindowSettings();
+    m_pMainFrame->show();
     // Keys go to the canvas, not to the first field of the bars.
     m_pCanvas->setFocus();
     m_pMainFrame->repaint();
@@ -291,7 +290,9 @@ void CTavimoroApp::InitialUpdate() {
 }
 
 void CTavimoroApp::UpdateCaption() {
-    m_pMainFrame->setWindowTitle(ShownPath(PathBytes(m_doc.GetTitle())) + " - " + APP_WINDOW_TITLE);
+    // "[*]" is where the desktop's unsaved-changes mark goes.
+    m_pMainFrame->setWindowTitle(ShownPath(PathBytes(m_doc.GetTitle())) + "[*] - " +
+                                 APP_WINDOW_TITLE);
 }
 
 // --- recent files ------------------------------------------------------------------------------
@@ -304,6 +305,12 @@ QStringList CTavimoroApp::GetRecentFiles() const {
 }
 
 void CTavimoroApp::AddToRecentFiles(const QByteArray& path) {
+    // Another instance may have added files since this one read the list: keep those too.
+    const QList<QByteArray> ours = m_recentFiles;
+    LoadRecentFiles();
+    for (const QByteArray& entry : ours)
+        if (!m_recentFiles.contains(entry))
+            m_recentFiles << entry;
     m_recentFiles.removeAll(path);
     m_recentFiles.prepend(path);
     while (m_recentFiles.size() > RECENT_FILE_COUNT)
@@ -314,6 +321,7 @@ void CTavimoroApp::AddToRecentFiles(const QByteArray& path) {
 
 void CTavimoroApp::LoadRecentFiles() {
     QSettings settings;
+    settings.sync(); // what another instance wrote since
     settings.beginGroup(RECENT_SECTION);
     m_recentFiles.clear();
     for (int i = 1; i <= RECENT_FILE_COUNT; ++i) {
@@ -338,4 +346,26 @@ void CTavimoroApp::SaveRecentFiles() const {
             settings.remove(QString("File%1").arg(i));
         }
     }
+}
+
+// --- the window between runs ---------------------------------------------------------------
+
+void CTavimoroApp::RestoreWindowSettings() {
+    QSettings settings;
+    settings.beginGroup(WINDOW_SECTION);
+    m_pMainFrame->restoreGeometry(settings.value("Geometry").toByteArray());
+    m_pMainFrame->restoreState(settings.value("Bars").toByteArray());
+    // The fields' change handlers hand the counts to the document and the view.
+    for (const auto& [key, id] : ONION_COUNT_KEYS)
+        if (settings.contains(key))
+            m_pMainFrame->GetField(id)->setValue(settings.value(key).toInt());
+}
+
+void CTavimoroApp::SaveWindowSettings() const {
+    QSettings settings;
+    settings.beginGroup(WINDOW_SECTION);
+    settings.setValue("Geometry", m_pMainFrame->saveGeometry());
+    settings.setValue("Bars", m_pMainFrame->saveState());
+    for (const auto& [key, id] : ONION_COUNT_KEYS)
+        settings.setValue(key, m_pMainFrame->GetField(id)->value());
 }

@@ -27,8 +27,9 @@ class CTavimoroView;
 // The window title of the document template; the caption is "<document> - " followed by it.
 inline constexpr const char* APP_WINDOW_TITLE = "Tavimoro 1.9.9 EN";
 inline constexpr const char* APP_TITLE = "Tavimoro";
-// The settings key the per-user profile lives under.
-inline constexpr const char* APP_REGISTRY_KEY = "Local AppWizard-Generated Applications";
+// The folder of the per-user settings under the desktop's config folder
+// (~/.config/tavimoro/Tavimoro.conf).
+inline constexpr const char* APP_SETTINGS_FOLDER = "tavimoro";
 inline constexpr int RECENT_FILE_COUNT = 4;
 
 class CTavimoroApp : public QObject, public CDocumentHost, public CAppCommandTarget {
@@ -88,6 +89,9 @@ private:
     void AddToRecentFiles(const QByteArray& path);
     void LoadRecentFiles();
     void SaveRecentFiles() const;
+    // The window's place and size, the bars' layout and the onion counts, from the last run.
+    void RestoreWindowSettings();
+    void SaveWindowSettings() const;
 
     bool m_bFirstDocument = true;
     CSize m_newSize{160, 120}; // chosen before the document is emptied

@@ -2,16 +2,14 @@
 // one document operation and writes through the document's safe save or export.
 #include "CliCommands.h"
 
-#include "DocumentErrors.h"
 #include "TavimoroDoc.h"
-#include "TvmFormat.h"
+#include "ThumbnailCommand.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
 #include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -36,12 +34,18 @@ Commands:
   import-gif BASE.tvm IN.gif AT OUT.tvm
       Insert the frames of the GIF IN, of the same size, before frame AT of BASE, and
       write OUT.
+  thumbnail [-s SIZE] IN OUT.png
+      Write the first frame of IN, shrunk to fit SIZE x SIZE pixels (128 unless given,
+      1 to 1024; never enlarged, black wins where pixels merge), as a black-and-white
+      PNG file: the picture file managers show for animation files.
   --help
       Show this text.
 
-Time exposures are in hundredths of a second; frame numbers (AT) count from 0. OUT is
-replaced only by a complete file. Errors are printed on stderr; the exit status is 1 when
-a file could not be read or written, 2 when the command line is wrong.
+Time exposures are in hundredths of a second; frame numbers (AT) count from 0. Every input
+is read once, so pipes and FIFOs may stand for files. OUT is replaced only by a complete
+file, and merge and import-gif write it only when every frame came in. Errors are printed
+on stderr; the exit status is 1 when a file could not be read or written, 2 when the
+command line is wrong.
 )";
 
 int Report(std::ostream& err, const std::string& message, int status = CLI_FAILED) {
@@ -111,10 +115,6 @@ bool CheckTvmOutput(const std::string& path, std::ostream& err) {
     return false;
 }
 
-std::string SizeText(CSize size) {
-    return std::to_string(size.cx) + " x " + std::to_string(size.cy);
-}
-
 // Answers the new-animation dialog with the size from the command line.
 class CSizeHost : public CDocumentHost {
 public:
@@ -138,19 +138,9 @@ int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     CTavimoroDoc doc;
     if (!Open(doc, path, err))
         return CLI_FAILED;
-    std::string version = "gif";
-    if (!IsGifName(path)) {
-        // The document keeps no version; the header, already read once, tells it.
-        try {
-            CFileSource file(path);
-            CArchive ar(file, path);
-            version = "00" + std::to_string(ReadTvmHeader(ar).nVersion);
-        } catch (const std::system_error& e) {
-            return Report(err, DescribeReadError(e, path));
-        } catch (const CArchiveException& e) {
-            return Report(err, e.what());
-        }
-    }
+    // Read once, so a pipe describes as well as a file.
+    const std::string version =
+        IsGifName(path) ? "gif" : "00" + std::to_string(doc.GetFileVersion());
     out << "{\"width\":" << doc.GetAnimSize().cx << ",\"height\":" << doc.GetAnimSize().cy
         << ",\"frames\":" << doc.GetFrameCount() << ",\"default_time\":" << doc.GetDefaultTime()
         << ",\"times\":[";
@@ -214,15 +204,10 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& err) {
     int at = 0;
     if (!ParseFrameIndex(args[3], doc.GetFrameCount(), at))
         return ReportBadIndex(err, args[3], doc.GetFrameCount());
-    // The import itself is silent about files it cannot take; read OTHER whole first, so
-    // every such file is reported instead of merged in part or not at all.
-    CTavimoroDoc probe;
-    if (!Open(probe, other, err))
-        return CLI_FAILED;
-    if (probe.GetAnimSize() != doc.GetAnimSize())
-        return Report(err, "Cannot merge '" + other + "': it is " + SizeText(probe.GetAnimSize()) +
-                               " pixels and the animation " + SizeText(doc.GetAnimSize()) + ".");
-    doc.ImportAnimation(other, at);
+    // All or nothing: OUT is written only when every frame of OTHER came in.
+    const CFileResult result = doc.ImportAnimation(other, at, nullptr, true);
+    if (!result.IsOk())
+        return Report(err, result.m_strMessage);
     return Finish(doc.OnSaveDocument(args[4]), err);
 }
 
@@ -237,16 +222,9 @@ int RunImportGif(const std::vector<std::string>& args, std::ostream& err) {
     int at = 0;
     if (!ParseFrameIndex(args[3], doc.GetFrameCount(), at))
         return ReportBadIndex(err, args[3], doc.GetFrameCount());
-    const std::string& input = args[2];
-    try {
-        CFileSource file(input);
-        CArchive ar(file, input);
-        doc.ReadGif(ar, 0, at);
-    } catch (const std::system_error& e) {
-        return Report(err, DescribeReadError(e, input));
-    } catch (const CArchiveException& e) {
-        return Report(err, e.what());
-    }
+    const CFileResult result = doc.ImportGif(args[2], at);
+    if (!result.IsOk())
+        return Report(err, result.m_strMessage);
     return Finish(doc.OnSaveDocument(args[4]), err);
 }
 
@@ -273,6 +251,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return RunMerge(args, err);
         if (command == "import-gif")
             return RunImportGif(args, err);
+        if (command == "thumbnail")
+            return RunThumbnail(args, err);
     } catch (const std::bad_alloc&) {
         return Report(err, "There is not enough memory for this command.");
     }

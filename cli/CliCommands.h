@@ -6,10 +6,12 @@
 //   new WIDTHxHEIGHT OUT.tvm       a new animation, one white frame
 //   merge BASE.tvm OTHER.tvm AT OUT.tvm
 //   import-gif BASE.tvm IN.gif AT OUT.tvm
+//   thumbnail [-s SIZE] IN OUT.png the first frame as a PNG (ThumbnailCommand.h)
 //   --help
 //
-// Every file is written through the safe writer, so an existing OUT is replaced only by a
-// complete file. Errors go to err as the program's own message.
+// Every input is read once (pipes and FIFOs work as files do); every file is written through
+// the safe writer, so an existing OUT is replaced only by a complete file, and an import
+// that does not come in whole writes nothing. Errors go to err as the program's own message.
 #pragma once
 
 #include <ostream>

@@ -46,7 +46,9 @@ CFileSource::CFileSource(const std::string& path) {
         ::close(m_fd);
         throw std::system_error(error, std::generic_category(), path);
     }
-    m_nLength = static_cast<std::uint64_t>(info.st_size);
+    // Only a regular file's size says how much there is to read.
+    if (S_ISREG(info.st_mode))
+        m_nLength = static_cast<std::uint64_t>(info.st_size);
 }
 
 CFileSource::~CFileSource() {
@@ -81,6 +83,7 @@ CArchive::CArchive(CByteSink& sink, std::string fileName)
 void CArchive::Fill() {
     if (m_bSourceDone)
         return;
+    m_nConsumed += m_nEnd;
     m_nEnd = m_pSource->Read(m_buffer.data(), m_buffer.size());
     m_nPos = 0;
     if (m_nEnd < m_buffer.size())
@@ -98,6 +101,7 @@ void CArchive::Read(void* data, std::size_t size) {
                 const std::size_t n = m_pSource->Read(out, size);
                 if (n < size)
                     m_bSourceDone = true;
+                m_nConsumed += n;
                 out += n;
                 size -= n;
                 continue;
@@ -158,7 +162,7 @@ std::uint32_t CArchive::ReadDword() {
     return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
 }
 
-std::string CArchive::ReadString() {
+std::string CArchive::ReadString(std::size_t maxLength) {
     bool wide = false;
     std::uint32_t length = ReadByte();
     if (length == 0xFF) {
@@ -175,19 +179,15 @@ std::string CArchive::ReadString() {
             length = ReadDword();
         }
     }
-    // Read in pieces, so a length the data cannot back ends at the end of the file instead
-    // of in one huge allocation.
-    std::string text;
+    // A string longer than any the reader expects is refused unread, whatever it claims.
+    if (length > maxLength)
+        throw CArchiveException(CArchiveException::badFormat, MSG_UNEXPECTED_FORMAT);
     const std::size_t unit = wide ? 2 : 1;
-    std::uint8_t chunk[4096];
-    std::size_t left = static_cast<std::size_t>(length);
-    while (left > 0) {
-        const std::size_t count = std::min(left, sizeof chunk / unit);
-        Read(chunk, count * unit);
-        for (std::size_t i = 0; i < count; ++i)
-            text += static_cast<char>(chunk[i * unit]);
-        left -= count;
-    }
+    std::vector<std::uint8_t> bytes(length * unit);
+    Read(bytes.data(), bytes.size());
+    std::string text(length, '\0');
+    for (std::size_t i = 0; i < length; ++i)
+        text[i] = static_cast<char>(bytes[i * unit]);
     return text;
 }
 

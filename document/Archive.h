@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ public:
     virtual ~CByteSource() = default;
     // Up to size bytes; fewer only at the end of the data. Throws on an I/O error.
     virtual std::size_t Read(void* data, std::size_t size) = 0;
+    // The whole data's length when it is known before reading (a regular file, a buffer);
+    // empty for pipes, FIFOs and devices.
+    virtual std::optional<std::uint64_t> GetLength() const { return std::nullopt; }
 };
 
 class CByteSink {
@@ -42,6 +46,7 @@ public:
     explicit CMemorySource(const std::vector<std::uint8_t>& bytes)
         : CMemorySource(bytes.data(), bytes.size()) {}
     std::size_t Read(void* data, std::size_t size) override;
+    std::optional<std::uint64_t> GetLength() const override { return m_nSize; }
 
 private:
     const std::uint8_t* m_pData;
@@ -55,7 +60,8 @@ public:
     std::vector<std::uint8_t> m_bytes;
 };
 
-// Reads a whole file through a buffer; the file closes with the source.
+// Reads a file through a buffer, once from start to end, so pipes and FIFOs work as files
+// do; the file closes with the source.
 class CFileSource : public CByteSource {
 public:
     // Throws std::system_error when the file cannot be opened.
@@ -64,12 +70,12 @@ public:
     CFileSource(const CFileSource&) = delete;
     CFileSource& operator=(const CFileSource&) = delete;
     std::size_t Read(void* data, std::size_t size) override;
-    // The file's size when opened.
-    std::uint64_t GetLength() const { return m_nLength; }
+    // A regular file's size when opened; nothing for anything else.
+    std::optional<std::uint64_t> GetLength() const override { return m_nLength; }
 
 private:
     int m_fd = -1;
-    std::uint64_t m_nLength = 0;
+    std::optional<std::uint64_t> m_nLength;
 };
 
 class CArchive {
@@ -96,15 +102,22 @@ public:
     void Skip(std::size_t size);
     // Counted string: one length byte below 255, else 0xFF and a 16-bit length, else
     // 0xFF 0xFFFF and a 32-bit length; 0xFF 0xFFFE first marks 16-bit characters, which are
-    // read and narrowed to their low bytes. The length is checked against the data actually
-    // there before anything is allocated.
-    std::string ReadString();
+    // read and narrowed to their low bytes. A length above maxLength throws
+    // CArchiveException(badFormat) before any character is read.
+    std::string ReadString(std::size_t maxLength);
 
     void WriteByte(std::uint8_t value);
     void WriteWord(std::uint16_t value);
     void WriteDword(std::uint32_t value);
     void Write(const void* data, std::size_t size);
     void WriteString(const std::string& text);
+
+    // Bytes taken from the source so far.
+    std::uint64_t GetPosition() const { return m_nConsumed + m_nPos; }
+    // The source's whole length, when it is known before reading.
+    std::optional<std::uint64_t> GetLength() const {
+        return m_pSource ? m_pSource->GetLength() : std::nullopt;
+    }
 
     // Hands buffered output to the sink.
     void Flush();
@@ -126,6 +139,7 @@ private:
     std::vector<std::uint8_t> m_buffer;
     std::size_t m_nPos = 0;
     std::size_t m_nEnd = 0;
+    std::uint64_t m_nConsumed = 0; // bytes before the buffer's start
     bool m_bSourceDone = false;
     CProgress* m_pProgress = nullptr;
 };

@@ -1,12 +1,15 @@
 // The document's GIF operations: ExportGif writes the animation through the GIF writer and
 // the safe file writer; ReadGif turns a GIF into the whole document or into frames inserted
 // before a given one. Both leave the document as it was when they fail.
+#include "DocumentBudget.h"
 #include "DocumentErrors.h"
 #include "GifReader.h"
 #include "GifWriter.h"
 #include "PixelHelpers.h"
 #include "TavimoroDoc.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <iterator>
 #include <new>
@@ -38,25 +41,21 @@ CFileResult Failure(int error, std::string text) {
     throw CArchiveException(CArchiveException::badFormat, text);
 }
 
-// A file the reader will not take: File Open reports the bad format, an import that the
-// picture cannot be imported; more than two colours has its own message either way.
+// The reader's reason as a sentence of its own.
+std::string GetReason(EGifReadStatus nStatus) {
+    std::string reason = GetGifReadStatusText(nStatus);
+    reason[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(reason[0])));
+    return reason + ".";
+}
+
+// A file the reader will not take: File Open reports the bad format with the reader's
+// reason, an import that the picture cannot be imported; more than two colours has its own
+// message either way.
 [[noreturn]] void RefuseGif(EGifReadStatus nStatus, bool newDocument) {
     if (nStatus == GIF_READ_TOO_MANY_COLOURS)
         throw CArchiveException(CArchiveException::refused, MSG_TOO_MANY_COLOURS);
-    Refuse(newDocument ? MSG_UNEXPECTED_FORMAT : MSG_CANNOT_IMPORT);
-}
-
-std::vector<std::uint8_t> ReadToEnd(CArchive& ar) {
-    constexpr std::size_t CHUNK = 64 * 1024;
-    std::vector<std::uint8_t> bytes;
-    for (;;) {
-        const std::size_t old = bytes.size();
-        bytes.resize(old + CHUNK);
-        const std::size_t got = ar.ReadSome(bytes.data() + old, CHUNK);
-        bytes.resize(old + got);
-        if (got < CHUNK)
-            return bytes;
-    }
+    Refuse(newDocument ? std::string(MSG_UNEXPECTED_FORMAT) + "\n" + GetReason(nStatus)
+                       : MSG_CANNOT_IMPORT);
 }
 
 } // namespace
@@ -108,8 +107,10 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress
 }
 
 void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
-    const std::vector<std::uint8_t> bytes = ReadToEnd(ar);
-    CGifReader reader(bytes.data(), bytes.size());
+    // The file is pulled block by block: the header is checked first, and what is kept
+    // until the frames are made is the images' compressed data, no more than was read.
+    CGifReader reader(
+        [&ar](std::uint8_t* data, std::size_t size) { return ar.ReadSome(data, size); });
     EGifReadStatus status = reader.ReadScreen();
     if (status != GIF_READ_OK)
         RefuseGif(status, newDocument);
@@ -120,24 +121,36 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
                SizeText(width, height) + " pixels and this animation " +
                SizeText(m_nWidth, m_nHeight) + ".");
 
-    // The frames gather aside, so a file refused half-way changes nothing.
-    std::vector<std::unique_ptr<CFrame>> frames;
-    std::vector<std::uint8_t> bits(FrameByteSize(width, height), 0xFF);
+    // A GIF does not count its frames: gather them all before any frame is allocated.
+    std::vector<CGifImage> images;
     for (;;) {
-        int delay = 0;
-        status = reader.ReadFrame(bits.data(), bits.size(), delay);
+        CGifImage image;
+        status = reader.ReadImageData(image);
         if (status == GIF_READ_END)
             break;
         if (status != GIF_READ_OK)
             RefuseGif(status, newDocument);
-        if (frames.size() == MAX_FRAMES)
+        if (images.size() == MAX_FRAMES)
             Refuse(newDocument ? MSG_TOO_MANY_FRAMES
                                : std::string(MSG_CANNOT_IMPORT) + "\n" + MSG_TOO_MANY_FRAMES);
-        auto frame = std::make_unique<CFrame>(width, height);
-        frame->m_bitmap.SetBitmapBits(bits.size(), bits.data());
-        frame->m_timeExposure = delay;
+        images.push_back(std::move(image));
+        ar.StepProgress(static_cast<int>(images.size()), 0);
+    }
+    const std::size_t frameBytes = FrameByteSize(width, height);
+    CheckDocumentNeed(std::max<std::uint64_t>(images.size(), 1) * frameBytes,
+                      reader.GetBytesRead());
+
+    // The frames gather aside, so a file refused half-way changes nothing.
+    std::vector<std::unique_ptr<CFrame>> frames;
+    std::vector<std::uint8_t> bits(frameBytes, 0xFF);
+    for (CGifImage& image : images) {
+        status = reader.DecodeImage(image, bits.data(), bits.size());
+        if (status != GIF_READ_OK)
+            RefuseGif(status, newDocument);
+        image.m_code = {};
+        auto frame = std::make_unique<CFrame>(width, height, bits.data());
+        frame->m_timeExposure = image.m_nDelay;
         frames.push_back(std::move(frame));
-        ar.StepProgress(static_cast<int>(frames.size()), 0);
     }
 
     if (newDocument) {

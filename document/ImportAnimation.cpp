@@ -29,7 +29,7 @@ std::string SizeText(int width, int height) {
 } // namespace
 
 CFileResult CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt,
-                                          CProgress* progress) {
+                                          CProgress* progress, bool bWhole) {
     CTvmHeader header;
     std::vector<std::unique_ptr<CFrame>> frames;
     std::vector<std::unique_ptr<CBitmap>> memory;
@@ -48,12 +48,7 @@ CFileResult CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt,
                             " pixels and this animation " + SizeText(m_nWidth, m_nHeight) +
                             ".\nOnly an animation of the same size can be imported.");
         CTvmRecordReader reader(ar, header.nVersion, m_nWidth, m_nHeight);
-        for (int i = 0; i < header.nFrames; ++i) {
-            frames.push_back(reader.ReadFrame());
-            ar.StepProgress(i + 1, header.nFrames);
-        }
-        for (int i = 0; i < header.nMemory; ++i)
-            memory.push_back(reader.ReadMemoryBitmap());
+        reader.ReadRecords(header, frames, memory);
     } catch (const CArchiveException& e) {
         if (e.GetCause() == CArchiveException::cancelled)
             return Failure(ECANCELED, e.what());
@@ -67,7 +62,7 @@ CFileResult CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt,
         return Failure(ENOMEM, FormatWithPath("There is not enough memory to import %1.", path));
     }
     // Nothing comes from a file whose header could not be read.
-    if (header.nVersion < 0)
+    if (header.nVersion < 0 || (bWhole && !result.IsOk()))
         return result;
     if (!result.IsOk() && !frames.empty())
         result.m_strMessage += "\nThe frames read before that point were imported.";

@@ -123,6 +123,7 @@ void CTavimoroDoc::TakeContentsFrom(CTavimoroDoc& other) {
     m_nWidth = other.m_nWidth;
     m_nHeight = other.m_nHeight;
     m_nDefaultTime = other.m_nDefaultTime;
+    m_nFileVersion = other.m_nFileVersion;
     other.m_frameList.clear();
     other.m_memoryList.clear();
 }

@@ -74,9 +74,10 @@ public:
     CFileResult OnSaveDocument(const std::string& path, CProgress* progress = nullptr);
     // Frames of another animation file of the same size, placed by its version
     // (ImportAnimation.cpp). A file that breaks off keeps the frames read before the break
-    // and reports it; a refused file or a stop changes nothing.
+    // and reports it, unless bWhole asks for all or nothing; a refused file or a stop
+    // changes nothing.
     CFileResult ImportAnimation(const std::string& path, int insertAt,
-                                CProgress* progress = nullptr);
+                                CProgress* progress = nullptr, bool bWhole = false);
     // Each frame as its own 24-bit BMP file (BmpDocument.cpp); the first failure ends it.
     // Every file is complete: a stop keeps the files written before it.
     CFileResult ExportBitmaps(const std::string& path, CProgress* progress = nullptr);
@@ -97,6 +98,9 @@ public:
     void SetPathName(const std::string& path) { m_strPathName = path; }
     // The file name without its folder, or "Untitled".
     std::string GetTitle() const;
+    // The version (0..3) of the animation file this document was last read from; -1 when
+    // it was not read from one.
+    int GetFileVersion() const { return m_nFileVersion; }
 
 private:
     void TakeContentsFrom(CTavimoroDoc& other);
@@ -111,6 +115,7 @@ private:
 
     bool m_bModified = false;
     std::string m_strPathName;
+    int m_nFileVersion = -1;
     CDocumentHost* m_pHost = nullptr;
 
     friend class CTvmReader;

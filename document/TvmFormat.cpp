@@ -2,6 +2,7 @@
 // versions and the memory records, and the document's Serialize on top of them.
 #include "TvmFormat.h"
 
+#include "DocumentBudget.h"
 #include "DocumentErrors.h"
 #include "LzwCodec.h"
 #include "PixelHelpers.h"
@@ -28,7 +29,7 @@ int TvmVersionOfMagic(const std::string& magic) {
 
 CTvmHeader ReadTvmHeader(CArchive& ar) {
     CTvmHeader header;
-    const std::string magic = ar.ReadString();
+    const std::string magic = ar.ReadString(std::char_traits<char>::length(TVM_MAGIC[0]));
     header.nFrames = ar.ReadWord();
     header.nWidth = ar.ReadWord();
     header.nHeight = ar.ReadWord();
@@ -128,6 +129,23 @@ std::unique_ptr<CBitmap> CTvmRecordReader::ReadMemoryBitmap() {
     return bitmap;
 }
 
+void CTvmRecordReader::ReadRecords(const CTvmHeader& header,
+                                   std::vector<std::unique_ptr<CFrame>>& frames,
+                                   std::vector<std::unique_ptr<CBitmap>>& memory) {
+    const std::uint64_t size = m_frame.size();
+    CheckDocumentNeed(m_ar, (static_cast<std::uint64_t>(header.nFrames) + header.nMemory) * size);
+    std::uint64_t count = 0;
+    for (int i = 0; i < header.nFrames; ++i) {
+        CheckStreamNeed(m_ar, ++count * size);
+        frames.push_back(ReadFrame());
+        m_ar.StepProgress(i + 1, header.nFrames);
+    }
+    for (int i = 0; i < header.nMemory; ++i) {
+        CheckStreamNeed(m_ar, ++count * size);
+        memory.push_back(ReadMemoryBitmap());
+    }
+}
+
 void CTavimoroDoc::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         // Every count and value is a 16-bit field: refuse what would be written truncated.
@@ -182,12 +200,8 @@ void CTavimoroDoc::Serialize(CArchive& ar) {
     CTvmRecordReader reader(ar, header.nVersion, header.nWidth, header.nHeight);
     m_nDefaultTime = header.nDefaultTime;
     SetAnimSize(header.nWidth, header.nHeight);
-    for (int i = 0; i < header.nFrames; ++i) {
-        m_frameList.push_back(reader.ReadFrame());
-        ar.StepProgress(i + 1, header.nFrames);
-    }
-    for (int i = 0; i < header.nMemory; ++i)
-        m_memoryList.push_back(reader.ReadMemoryBitmap());
+    m_nFileVersion = header.nVersion;
+    reader.ReadRecords(header, m_frameList, m_memoryList);
     // A valid file may hold no frames at all; the editor always needs one to draw on.
     if (m_frameList.empty())
         m_frameList.push_back(std::make_unique<CFrame>(m_nWidth, m_nHeight));

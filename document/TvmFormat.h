@@ -31,7 +31,8 @@ struct CTvmHeader {
 };
 
 // Reads the counted magic and the four 16-bit values, then the memory count for version 003.
-// The magic is checked before the memory count, as the format dictates.
+// The magic is checked before the memory count, as the format dictates. A counted string
+// longer than a magic is refused (CArchiveException(badFormat)) before it is read.
 CTvmHeader ReadTvmHeader(CArchive& ar);
 
 // Reads frame and memory records into one frame-sized buffer, decoding compressed records.
@@ -49,6 +50,13 @@ public:
     std::unique_ptr<CFrame> ReadFrame();
     // The next memory record as a 1-bit bitmap carrying its size as bitmap dimension.
     std::unique_ptr<CBitmap> ReadMemoryBitmap();
+
+    // The frames, then the memory entries the header announces, appended to the lists and
+    // stepping the archive's progress once a frame. The whole document's size is checked
+    // (DocumentBudget.h) before the first frame is allocated; what was read before a failure
+    // stays in the lists.
+    void ReadRecords(const CTvmHeader& header, std::vector<std::unique_ptr<CFrame>>& frames,
+                     std::vector<std::unique_ptr<CBitmap>>& memory);
 
 private:
     void ReadBlock(std::uint32_t count);

@@ -4,15 +4,21 @@
 #include "GifReader.h"
 #include "GifWriter.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 // Inputs and work are capped so each run stays quick: a screen of 1024 × 1024 makes every
-// frame a megapixel.
-constexpr std::size_t MAX_INPUT = 256 * 1024;
+// frame a megapixel. Inputs up to 2 MB hold many such frames; eight of them are read a run
+// (more made ten runs a second of a 10-minute run).
+constexpr std::size_t MAX_INPUT = 2 * 1024 * 1024;
 constexpr std::size_t MAX_PIXELS = 8 * 1024 * 1024;
+// The first read pulls the file through a stream in pieces of this many bytes, as the
+// document does; the second takes it whole from memory.
+constexpr std::size_t STREAM_PIECE = 1000;
 
 struct CFrameRead {
     std::vector<std::uint8_t> m_bits;
@@ -26,9 +32,17 @@ void Check(bool condition) {
 
 // Reads frames until the reader stops or the pixel budget is spent; true when the trailer
 // was reached.
-bool ReadAll(const std::uint8_t* data, std::size_t size, int& width, int& height,
+bool ReadAll(const std::uint8_t* data, std::size_t size, bool stream, int& width, int& height,
              std::vector<CFrameRead>& frames) {
-    CGifReader reader(data, size);
+    std::size_t pos = 0;
+    CGifReader reader = stream ? CGifReader([&](std::uint8_t* out, std::size_t count) {
+        const std::size_t n = std::min({count, STREAM_PIECE, size - pos});
+        if (n)
+            std::memcpy(out, data + pos, n);
+        pos += n;
+        return n;
+    })
+                               : CGifReader(data, size);
     const EGifReadStatus screen = reader.ReadScreen();
     if (screen != GIF_READ_OK) {
         Check(reader.ReadScreen() == screen);
@@ -69,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int width = 0;
     int height = 0;
     std::vector<CFrameRead> frames;
-    if (!ReadAll(data, size, width, height, frames))
+    if (!ReadAll(data, size, true, width, height, frames))
         return 0;
 
     std::vector<std::uint8_t> file;
@@ -85,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int widthAgain = 0;
     int heightAgain = 0;
     std::vector<CFrameRead> again;
-    Check(ReadAll(file.data(), file.size(), widthAgain, heightAgain, again));
+    Check(ReadAll(file.data(), file.size(), false, widthAgain, heightAgain, again));
     Check(widthAgain == width && heightAgain == height && again.size() == frames.size());
     for (std::size_t i = 0; i < frames.size(); ++i)
         Check(again[i].m_bits == frames[i].m_bits && again[i].m_nDelay == frames[i].m_nDelay);

@@ -1,6 +1,7 @@
 // Fuzzes the merge import: any file brought into an animation of the size its header names.
 // Beyond not crashing: every frame and memory entry afterwards has the animation's size, and
 // the document is not marked modified.
+#include "DocumentBudget.h"
 #include "TavimoroDoc.h"
 
 #include <cstdio>
@@ -13,8 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const int width = data[14] | data[15] << 8;
     const int height = data[16] | data[17] << 8;
-    if (width < 1 || height < 1 || width > 256 || height > 256)
+    if (width < 1 || height < 1 || width > 1024 || height > 1024)
         return 0;
+    // Imports of up to 256 MB may be made; larger ones are refused for want of memory.
+    static const AvailableMemoryQuery previous =
+        SetAvailableMemoryQuery([] { return std::uint64_t{256} << 20; });
+    (void)previous;
     static const std::string path = "/tmp/tavimoro-import-fuzz-" + std::to_string(::getpid());
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)

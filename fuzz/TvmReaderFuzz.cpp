@@ -1,10 +1,12 @@
 // Fuzzes reading animation files. Beyond not crashing: a file that loads must save, and what
 // was saved must load and save again to the same bytes.
 #include "Archive.h"
+#include "DocumentBudget.h"
 #include "DocumentErrors.h"
 #include "TavimoroDoc.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -15,6 +17,8 @@ bool Load(CTavimoroDoc& doc, const std::uint8_t* data, std::size_t size) {
         doc.Serialize(ar);
         return true;
     } catch (const CArchiveException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
 }
@@ -28,14 +32,15 @@ std::vector<std::uint8_t> Save(CTavimoroDoc& doc) {
 
 } // namespace
 
+// The machine as the fuzzer should see it: documents of up to 256 MB may be made, larger
+// ones are refused as they would be on a machine without the memory.
+std::uint64_t FuzzMemory() {
+    return std::uint64_t{256} << 20;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Sizes past the editor's own limits only make the fuzzer spend its memory on frames.
-    if (size >= 18 && data[0] == 11) {
-        const int width = data[14] | data[15] << 8;
-        const int height = data[16] | data[17] << 8;
-        if (width > 1024 || height > 1024)
-            return 0;
-    }
+    static const AvailableMemoryQuery previous = SetAvailableMemoryQuery(FuzzMemory);
+    (void)previous;
     CTavimoroDoc doc;
     if (!Load(doc, data, size))
         return 0;

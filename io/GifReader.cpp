@@ -2,6 +2,7 @@
 // read only after the bytes it needs are known to be there.
 #include "GifReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -12,13 +13,20 @@ constexpr std::uint8_t IMAGE = 0x2C;
 constexpr std::uint8_t TRAILER = 0x3B;
 constexpr std::uint8_t TABLE_PRESENT = 0x80;
 constexpr std::uint8_t INTERLACED = 0x40;
+// What a streaming reader pulls at a time; a block never needs more than a colour table.
+constexpr std::size_t WINDOW = 64 * 1024;
 
 // Bytes of a colour table whose packed size field is n.
 std::size_t GetTableBytes(unsigned packed) {
     return std::size_t{3} << ((packed & 7) + 1);
 }
 
-// The block in which a whole frame travels; the compressed buffer is four times as large.
+// Perceived lightness of a table entry, in thousandths.
+unsigned GetLightness(const std::uint8_t* rgb) {
+    return 299u * rgb[0] + 587u * rgb[1] + 114u * rgb[2];
+}
+
+// The block in which a whole frame travels; an image's data may be four times as large.
 std::size_t GetBlockBytes(int width, int height) {
     return static_cast<std::size_t>(height) *
            static_cast<std::size_t>(width / 8 + (width % 16 != 0 ? 2 : 0));
@@ -55,10 +63,51 @@ const char* GetGifReadStatusText(EGifReadStatus nStatus) {
 CGifReader::CGifReader(const std::uint8_t* data, std::size_t size)
     : m_pData(data), m_nSize(data ? size : 0) {}
 
+CGifReader::CGifReader(GifInput input) : m_pData(nullptr), m_nSize(0), m_input(std::move(input)) {}
+
+bool CGifReader::Fill(std::size_t count) {
+    if (!m_input)
+        return false;
+    // Keep what is not yet taken at the front of the window, then pull until count bytes
+    // are there or the input ends.
+    const std::size_t left = m_nSize - m_nPos;
+    const std::size_t want = std::max(WINDOW, count);
+    if (m_window.size() < want) {
+        std::vector<std::uint8_t> bigger(want);
+        if (left)
+            std::memcpy(bigger.data(), m_pData + m_nPos, left);
+        m_window.swap(bigger);
+    } else if (left) {
+        std::memmove(m_window.data(), m_pData + m_nPos, left);
+    }
+    m_nDiscarded += m_nPos;
+    m_nPos = 0;
+    m_nSize = left;
+    m_pData = m_window.data();
+    while (m_nSize < count) {
+        const std::size_t got = m_input(m_window.data() + m_nSize, m_window.size() - m_nSize);
+        if (got == 0) {
+            m_input = nullptr;
+            break;
+        }
+        m_nSize += got;
+    }
+    return m_nSize >= count;
+}
+
 unsigned CGifReader::ReadWord() {
     const unsigned value = m_pData[m_nPos] | (m_pData[m_nPos + 1] << 8);
     m_nPos += 2;
     return value;
+}
+
+bool CGifReader::SkipTable(unsigned packed, bool& inverted) {
+    const std::size_t bytes = GetTableBytes(packed);
+    if (!Has(bytes))
+        return false;
+    inverted = GetLightness(m_pData + m_nPos) > GetLightness(m_pData + m_nPos + 3);
+    m_nPos += bytes;
+    return true;
 }
 
 EGifReadStatus CGifReader::ReadScreen() {
@@ -67,7 +116,7 @@ EGifReadStatus CGifReader::ReadScreen() {
     // Signature and version (6), width, height, packed byte.
     if (!Has(11))
         return Fail(GIF_READ_TRUNCATED);
-    m_nPos = 6;
+    m_nPos += 6;
     m_nWidth = static_cast<int>(ReadWord());
     m_nHeight = static_cast<int>(ReadWord());
     const unsigned packed = m_pData[m_nPos++];
@@ -77,15 +126,16 @@ EGifReadStatus CGifReader::ReadScreen() {
         return Fail(GIF_READ_TOO_MANY_COLOURS);
     if (m_nWidth < 1 || m_nHeight < 1 || m_nWidth > MAX_SIDE || m_nHeight > MAX_SIDE)
         return Fail(GIF_READ_BAD_SCREEN);
-    // Background index and aspect ratio, then the table: read past, not used.
-    const std::size_t table = packed & TABLE_PRESENT ? GetTableBytes(packed) : 0;
-    if (!Has(2 + table))
+    // Background index and aspect ratio: read past, not used.
+    if (!Has(2))
         return Fail(GIF_READ_TRUNCATED);
-    m_nPos += 2 + table;
+    m_nPos += 2;
+    if ((packed & TABLE_PRESENT) && !SkipTable(packed, m_bGlobalInverted))
+        return Fail(GIF_READ_TRUNCATED);
 
     m_nStride = (static_cast<std::size_t>(m_nWidth) + 15) / 16 * 2;
     m_nFrameBytes = m_nStride * static_cast<std::size_t>(m_nHeight);
-    m_code.resize(4 * GetBlockBytes(m_nWidth, m_nHeight));
+    m_nMaxCode = 4 * GetBlockBytes(m_nWidth, m_nHeight);
     m_bScreenRead = true;
     return GIF_READ_OK;
 }
@@ -95,22 +145,103 @@ EGifReadStatus CGifReader::ReadFrame(std::uint8_t* bits, std::size_t bitsSize, i
         return m_nStatus;
     if (!m_bScreenRead || !bits || bitsSize < m_nFrameBytes)
         return GIF_READ_BAD_ARGUMENT;
-    while (Has(1)) {
-        switch (m_pData[m_nPos++]) {
-        case TRAILER:
+    const EGifReadStatus status = ReadImageData(m_image);
+    if (status != GIF_READ_OK)
+        return status;
+    if (DecodeImage(m_image, bits, bitsSize) != GIF_READ_OK)
+        return m_nStatus;
+    delay = m_image.m_nDelay;
+    return GIF_READ_OK;
+}
+
+EGifReadStatus CGifReader::ReadImageData(CGifImage& image) {
+    if (m_nStatus != GIF_READ_OK)
+        return m_nStatus;
+    if (!m_bScreenRead)
+        return GIF_READ_BAD_ARGUMENT;
+    for (;;) {
+        if (!Has(1))
+            return Fail(GIF_READ_TRUNCATED);
+        const std::uint8_t block = m_pData[m_nPos++];
+        if (block == TRAILER)
             return m_nStatus = GIF_READ_END;
-        case EXTENSION:
-            if (ReadExtension() != GIF_READ_OK)
-                return m_nStatus;
+        if (block == IMAGE)
             break;
-        case IMAGE:
-            return ReadImage(bits, bitsSize, delay);
-        default:
-            // Stray bytes between blocks are passed over one at a time.
-            break;
-        }
+        if (block == EXTENSION && ReadExtension() != GIF_READ_OK)
+            return m_nStatus;
+        // Any other byte between blocks is passed over.
     }
-    return Fail(GIF_READ_TRUNCATED);
+
+    // Left, top, width, height, packed byte.
+    if (!Has(9))
+        return Fail(GIF_READ_TRUNCATED);
+    const unsigned left = ReadWord();
+    const unsigned top = ReadWord();
+    const unsigned width = ReadWord();
+    const unsigned height = ReadWord();
+    const unsigned packed = m_pData[m_nPos++];
+    // Every frame has the animation's size: an image that covers less, or lies elsewhere,
+    // has no place in it.
+    if (left != 0 || top != 0 || width != static_cast<unsigned>(m_nWidth) ||
+        height != static_cast<unsigned>(m_nHeight))
+        return Fail(GIF_READ_BAD_IMAGE_PLACE);
+    image.m_bInverted = m_bGlobalInverted;
+    if ((packed & TABLE_PRESENT) && !SkipTable(packed, image.m_bInverted))
+        return Fail(GIF_READ_TRUNCATED);
+    if (!Has(1))
+        return Fail(GIF_READ_TRUNCATED);
+    const unsigned minCodeSize = m_pData[m_nPos++];
+    // GIF allows 2..8; a stream of another size cannot be decoded as written.
+    if (minCodeSize < 2 || minCodeSize > 8)
+        return Fail(GIF_READ_BAD_CODE_STREAM);
+
+    image.m_code.clear();
+    for (;;) {
+        if (!Has(1))
+            return Fail(GIF_READ_TRUNCATED);
+        const std::size_t length = m_pData[m_nPos++];
+        if (length == 0)
+            break;
+        if (!Has(length))
+            return Fail(GIF_READ_TRUNCATED);
+        if (length > m_nMaxCode - image.m_code.size())
+            return Fail(GIF_READ_DATA_TOO_LARGE);
+        image.m_code.insert(image.m_code.end(), m_pData + m_nPos, m_pData + m_nPos + length);
+        m_nPos += length;
+    }
+    image.m_nDelay = m_nDelay;
+    image.m_nMinCodeSize = static_cast<int>(minCodeSize);
+    image.m_bInterlaced = (packed & INTERLACED) != 0;
+    return GIF_READ_OK;
+}
+
+EGifReadStatus CGifReader::DecodeImage(const CGifImage& image, std::uint8_t* bits,
+                                       std::size_t bitsSize) {
+    // Gathered images may still be decoded after the trailer.
+    if (m_nStatus != GIF_READ_OK && m_nStatus != GIF_READ_END)
+        return m_nStatus;
+    if (!m_bScreenRead || !bits || bitsSize < m_nFrameBytes)
+        return GIF_READ_BAD_ARGUMENT;
+    if (image.m_bInterlaced)
+        m_interlaced.resize(m_nFrameBytes);
+    std::uint8_t* out = image.m_bInterlaced ? m_interlaced.data() : bits;
+    const std::size_t outSize = image.m_bInterlaced ? m_interlaced.size() : bitsSize;
+    const std::size_t pixels = static_cast<std::size_t>(m_nWidth) * m_nHeight;
+    const CLzwResult result = m_decoder.Decode(image.m_code.data(), image.m_code.size(), pixels,
+                                               m_nWidth, image.m_nMinCodeSize, out, outSize);
+    // A stream that goes on past the last pixel, or stops there without its end code, still
+    // gives the whole picture; other programs write both.
+    const bool complete =
+        result.m_nPixels == pixels && (result.IsOk() || result.m_nStatus == LZW_TOO_MANY_PIXELS ||
+                                       result.m_nStatus == LZW_NO_END_CODE);
+    if (!complete)
+        return Fail(result.m_nStatus == LZW_BAD_PIXEL ? GIF_READ_BAD_PIXEL
+                                                      : GIF_READ_BAD_CODE_STREAM);
+    if (image.m_bInterlaced)
+        Deinterlace(bits);
+    if (image.m_bInverted)
+        Invert(bits);
+    return GIF_READ_OK;
 }
 
 // Any extension: a label, then sub-blocks up to a zero length. Only a graphic control
@@ -135,67 +266,6 @@ EGifReadStatus CGifReader::ReadExtension() {
     }
 }
 
-EGifReadStatus CGifReader::ReadImage(std::uint8_t* bits, std::size_t bitsSize, int& delay) {
-    // Left, top, width, height, packed byte.
-    if (!Has(9))
-        return Fail(GIF_READ_TRUNCATED);
-    const unsigned left = ReadWord();
-    const unsigned top = ReadWord();
-    const unsigned width = ReadWord();
-    const unsigned height = ReadWord();
-    const unsigned packed = m_pData[m_nPos++];
-    // Every frame has the animation's size: an image that covers less, or lies elsewhere,
-    // has no place in it.
-    if (left != 0 || top != 0 || width != static_cast<unsigned>(m_nWidth) ||
-        height != static_cast<unsigned>(m_nHeight))
-        return Fail(GIF_READ_BAD_IMAGE_PLACE);
-    const std::size_t table = packed & TABLE_PRESENT ? GetTableBytes(packed) : 0;
-    if (!Has(table + 1))
-        return Fail(GIF_READ_TRUNCATED);
-    m_nPos += table;
-    const unsigned minCodeSize = m_pData[m_nPos++];
-    // GIF allows 2..8; a stream of another size cannot be decoded as written.
-    if (minCodeSize < 2 || minCodeSize > 8)
-        return Fail(GIF_READ_BAD_CODE_STREAM);
-
-    std::size_t codeBytes = 0;
-    for (;;) {
-        if (!Has(1))
-            return Fail(GIF_READ_TRUNCATED);
-        const std::size_t length = m_pData[m_nPos++];
-        if (length == 0)
-            break;
-        if (!Has(length))
-            return Fail(GIF_READ_TRUNCATED);
-        if (length > m_code.size() - codeBytes)
-            return Fail(GIF_READ_DATA_TOO_LARGE);
-        std::memcpy(m_code.data() + codeBytes, m_pData + m_nPos, length);
-        codeBytes += length;
-        m_nPos += length;
-    }
-
-    const bool interlaced = (packed & INTERLACED) != 0;
-    if (interlaced)
-        m_interlaced.resize(m_nFrameBytes);
-    std::uint8_t* out = interlaced ? m_interlaced.data() : bits;
-    const std::size_t outSize = interlaced ? m_interlaced.size() : bitsSize;
-    const std::size_t pixels = static_cast<std::size_t>(m_nWidth) * m_nHeight;
-    const CLzwResult result = m_decoder.Decode(m_code.data(), codeBytes, pixels, m_nWidth,
-                                               static_cast<int>(minCodeSize), out, outSize);
-    // A stream that goes on past the last pixel, or stops there without its end code, still
-    // gives the whole picture; other programs write both.
-    const bool complete =
-        result.m_nPixels == pixels && (result.IsOk() || result.m_nStatus == LZW_TOO_MANY_PIXELS ||
-                                       result.m_nStatus == LZW_NO_END_CODE);
-    if (!complete)
-        return Fail(result.m_nStatus == LZW_BAD_PIXEL ? GIF_READ_BAD_PIXEL
-                                                      : GIF_READ_BAD_CODE_STREAM);
-    if (interlaced)
-        Deinterlace(bits);
-    delay = m_nDelay;
-    return GIF_READ_OK;
-}
-
 // An interlaced image sends every 8th row from row 0, every 8th from row 4, every 4th from
 // row 2, then every 2nd from row 1.
 void CGifReader::Deinterlace(std::uint8_t* bits) const {
@@ -208,4 +278,16 @@ void CGifReader::Deinterlace(std::uint8_t* bits) const {
             std::memcpy(bits + static_cast<std::size_t>(y) * m_nStride, source, rowBytes);
             source += m_nStride;
         }
+}
+
+// Index 0 stood for white: every pixel flips; the spare bits stay 0.
+void CGifReader::Invert(std::uint8_t* bits) const {
+    const std::size_t rowBytes = (static_cast<std::size_t>(m_nWidth) + 7) / 8;
+    const auto last = static_cast<std::uint8_t>(m_nWidth % 8 ? 0xFF00u >> (m_nWidth % 8) : 0xFF);
+    for (int y = 0; y < m_nHeight; ++y) {
+        std::uint8_t* row = bits + static_cast<std::size_t>(y) * m_nStride;
+        for (std::size_t i = 0; i < rowBytes; ++i)
+            row[i] = static_cast<std::uint8_t>(~row[i]);
+        row[rowBytes - 1] &= last;
+    }
 }

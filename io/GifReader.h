@@ -11,20 +11,25 @@
 //   (before the first one it is 0);
 // - an image must cover exactly the logical screen; its local table is skipped; interlaced
 //   rows are put back in order; the minimum code size is taken from the file (2..8);
-// - colour index 0 is black (bit 0) and 1 is white (bit 1), whatever the tables say; an
-//   index above 1 refuses the file, and so do corrupt code streams and image data larger
-//   than four times the frame's block size;
+// - of the two colours an image uses, the darker is black (bit 0) and the other white
+//   (bit 1): the colour table in force (the image's own, else the global one) decides, so a
+//   table that lists white first opens as drawn; without a table index 0 is black. An index
+//   above 1 refuses the file, and so do corrupt code streams and image data larger than
+//   four times the frame's block size;
 // - any other byte between blocks is skipped; the trailer 0x3B ends the file.
 //
-// Every read is checked against the length given: data that ends before the trailer is
-// GIF_READ_TRUNCATED, never a read past the end. One decoder and one compressed buffer
-// serve all images of a file.
+// Every read is checked against the data there: data that ends before the trailer is
+// GIF_READ_TRUNCATED, never a read past the end. The reader takes a file held in memory or
+// pulls it from an input as it goes, never more than the block it is reading needs, so the
+// header is checked before anything else is read and a stream that never ends costs no
+// memory. One decoder serves all images of a file.
 #pragma once
 
 #include "LzwCodec.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 enum EGifReadStatus {
@@ -55,12 +60,29 @@ enum EGifReadStatus {
 // A short English reason for a status, for error messages.
 const char* GetGifReadStatusText(EGifReadStatus nStatus);
 
+// Where a streaming reader's bytes come from: up to size bytes into data, fewer only at the
+// end of the input (0 there).
+using GifInput = std::function<std::size_t(std::uint8_t* data, std::size_t size)>;
+
+// One image's compressed data, gathered from its sub-blocks but not yet decoded, with what
+// decoding it needs.
+struct CGifImage {
+    std::vector<std::uint8_t> m_code;
+    int m_nDelay = 0;
+    int m_nMinCodeSize = 2;
+    bool m_bInterlaced = false;
+    // The colour table in force lists the lighter colour first: index 0 is white.
+    bool m_bInverted = false;
+};
+
 class CGifReader {
 public:
     static constexpr int MAX_SIDE = 1024;
 
     // The data must stay valid while the reader is used.
     CGifReader(const std::uint8_t* data, std::size_t size);
+    // Pulls the file from input as it is needed.
+    explicit CGifReader(GifInput input);
     CGifReader(const CGifReader&) = delete;
     CGifReader& operator=(const CGifReader&) = delete;
 
@@ -76,28 +98,47 @@ public:
     // returns the same status. A row's spare bits come out 0; its pad byte is left alone.
     EGifReadStatus ReadFrame(std::uint8_t* bits, std::size_t bitsSize, int& delay);
 
+    // ReadFrame in two steps, for callers that count the frames before they allocate them:
+    // the next image's data (GIF_READ_END at the trailer), then decoding it into bits, which
+    // also works after the trailer.
+    EGifReadStatus ReadImageData(CGifImage& image);
+    EGifReadStatus DecodeImage(const CGifImage& image, std::uint8_t* bits, std::size_t bitsSize);
+
+    // Bytes of the file taken so far.
+    std::uint64_t GetBytesRead() const { return m_nDiscarded + m_nPos; }
+
     // The first failure, GIF_READ_END after the trailer, or GIF_READ_OK.
     EGifReadStatus GetStatus() const { return m_nStatus; }
 
 private:
-    bool Has(std::size_t count) const { return m_nSize - m_nPos >= count; }
+    // True when count more bytes are there, pulling them from the input if need be.
+    bool Has(std::size_t count) { return m_nSize - m_nPos >= count || Fill(count); }
+    bool Fill(std::size_t count);
     unsigned ReadWord();
     EGifReadStatus Fail(EGifReadStatus nStatus) { return m_nStatus = nStatus; }
     EGifReadStatus ReadExtension();
-    EGifReadStatus ReadImage(std::uint8_t* bits, std::size_t bitsSize, int& delay);
+    // A colour table of the given packed size field: skipped; true in inverted when its
+    // first colour is lighter than its second.
+    bool SkipTable(unsigned packed, bool& inverted);
     void Deinterlace(std::uint8_t* bits) const;
+    void Invert(std::uint8_t* bits) const;
 
     const std::uint8_t* m_pData;
     std::size_t m_nSize;
     std::size_t m_nPos = 0;
+    GifInput m_input;                   // empty for a file held in memory
+    std::vector<std::uint8_t> m_window; // the streamed bytes not yet taken
+    std::uint64_t m_nDiscarded = 0;     // streamed bytes already taken and dropped
     EGifReadStatus m_nStatus = GIF_READ_OK;
     bool m_bScreenRead = false;
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::size_t m_nStride = 0;
     std::size_t m_nFrameBytes = 0;
+    std::size_t m_nMaxCode = 0;
+    bool m_bGlobalInverted = false;
     int m_nDelay = 0;
     CLzwDecoder m_decoder;
-    std::vector<std::uint8_t> m_code;       // one image's data, sub-blocks joined
+    CGifImage m_image;                      // ReadFrame's image
     std::vector<std::uint8_t> m_interlaced; // rows in the order an interlaced image sends them
 };

@@ -1,20 +1,28 @@
 // The one way the program writes a file: every save and export goes through CSafeFileWriter.
 //
-// The bytes go to a new temporary file beside the target. Every write is checked (short
+// The bytes go to a new temporary file in the target's folder: a file without a name
+// (O_TMPFILE) where the file system has them, so no kill can leave it behind, else a hidden
+// ".NAME.XXXXXX.tmp" that SIGINT, SIGTERM and SIGHUP remove. Every write is checked (short
 // writes and interruptions are carried on), then the last buffered bytes are written, the
-// file is synced to disk and closed, renamed over the target in one step, and the folder is
-// synced so the rename survives a crash. Until that rename the target is untouched; any
-// failure on the way (disk full, no permission, an I/O error) removes the temporary file and
-// comes back as a CFileResult with the reason in words.
+// file is synced to disk, given its name, closed, renamed over the target in one step, and
+// the folder is synced so the rename survives a crash. Until that rename the target is
+// untouched; any failure on the way (disk full, no permission, an I/O error) removes the
+// temporary file and comes back as a CFileResult with the reason in words.
 //
-// A new file gets mode 0666 less the umask, as any new file does; a file that is replaced
-// keeps its mode. A target that is a symbolic link has the file it points to replaced and
-// stays a link.
+// The writer never turns a file into what it was not:
+// - a target the user could not write in place (its permission bits and owner, as
+//   access(W_OK) sees them) is refused: "Access to %1 was denied.";
+// - a FIFO, device or socket is refused, and so is a folder;
+// - a file that is replaced keeps its mode, and its owner and group where the system lets
+//   the writer set them (always as root); a new file gets mode 0666 less the umask;
+// - a symbolic link stays a link and the file it names is written, also when that file does
+//   not exist yet; a loop of links is reported.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -42,6 +50,8 @@ struct CFileSystemCalls {
     int (*m_pfnClose)(int fd);
     int (*m_pfnRename)(const char* from, const char* to);
     int (*m_pfnUnlink)(const char* path);
+    // Gives the unnamed temporary file its name at commit.
+    int (*m_pfnLinkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 };
 
 // The real calls of the system.
@@ -82,6 +92,9 @@ public:
     const std::filesystem::path& GetTargetPath() const { return m_target; }
 
 private:
+    bool CheckTarget(const struct stat& info);
+    bool CreateTemporary(const std::filesystem::path& folder);
+    bool NameTemporary();
     bool WriteAll(const void* data, std::size_t size);
     bool FlushBuffer();
     void Fail(int error, const std::string& what);
@@ -90,8 +103,9 @@ private:
     CFileSystemCalls m_calls;
     std::filesystem::path m_target;      // as the caller named it, for messages
     std::filesystem::path m_destination; // the file that is replaced, links followed
-    std::filesystem::path m_folder;
-    std::filesystem::path m_temporary;
+    std::filesystem::path m_folder;      // where the temporary file lives
+    std::filesystem::path m_temporary;   // empty while the temporary file has no name
+    int m_nSignalSlot = -1;              // its entry for removal on a signal
     int m_fd = -1;
     bool m_bFinished = false;
     std::vector<unsigned char> m_buffer;

@@ -697,6 +697,78 @@ void StretchCopyRows(const CBlitJob& job, const CStretchAxis& mx, const CStretch
 }
 
 // ---------------------------------------------------------------------------------------
+// SRCCOPY shrinks between 1-bit surfaces in the merging modes (thumbnails): each destination
+// row merges its source rows once, a byte at a time, and each destination pixel then merges
+// its columns' bits of that row. The same footprints as the per-pixel path.
+
+// Whether bits [lo, hi) of row are all 1 (bAll) or any is 1 (!bAll).
+bool MergeBits(const uint8_t* row, int lo, int hi, bool bAll) {
+    const uint8_t want = bAll ? 0xFF : 0x00;
+    int b = lo >> 3;
+    const int last = (hi - 1) >> 3;
+    const uint8_t head = static_cast<uint8_t>(0xFFu >> (lo & 7));
+    const uint8_t tail = static_cast<uint8_t>(0xFFu << (7 - ((hi - 1) & 7)));
+    if (b == last) {
+        const uint8_t mask = head & tail;
+        return ((row[b] ^ want) & mask) == 0 ? bAll : !bAll;
+    }
+    if (((row[b] ^ want) & head) != 0)
+        return !bAll;
+    for (++b; b < last; ++b)
+        if (row[b] != want)
+            return !bAll;
+    return ((row[last] ^ want) & tail) == 0 ? bAll : !bAll;
+}
+
+bool ShrinkMonoRows(const CBlitJob& job) {
+    const CBitmap& src = *job.pSrc;
+    CBitmap& dst = *job.pDst;
+    int left, right, top, bottom;
+    if (!ClipExtent(job.x, job.width, dst.GetWidth(), left, right) ||
+        !ClipExtent(job.y, job.height, dst.GetHeight(), top, bottom))
+        return false;
+    const bool blackWins = job.nStretchMode == BLACKONWHITE;
+    thread_local std::vector<CFootprint> columns;
+    thread_local std::vector<uint8_t> onSource;
+    thread_local std::vector<uint8_t> merged;
+    columns.resize(static_cast<std::size_t>(right - left));
+    onSource.resize(columns.size());
+    for (int px = left; px < right; ++px)
+        onSource[static_cast<std::size_t>(px - left)] =
+            FindFootprint(px, job.x, job.width, job.xSrc, job.srcWidth, src.GetWidth(),
+                          columns[static_cast<std::size_t>(px - left)]);
+    const auto stride = static_cast<std::size_t>(src.GetStride());
+    merged.resize(stride);
+    bool any = false;
+    for (int py = top; py < bottom; ++py) {
+        CFootprint fy;
+        if (!FindFootprint(py, job.y, job.height, job.ySrc, job.srcHeight, src.GetHeight(), fy))
+            continue;
+        std::memcpy(merged.data(), src.GetRow(fy.lo), stride);
+        for (int sy = fy.lo + 1; sy < fy.hi; ++sy) {
+            const uint8_t* row = src.GetRow(sy);
+            if (blackWins)
+                for (std::size_t k = 0; k < stride; ++k)
+                    merged[k] &= row[k];
+            else
+                for (std::size_t k = 0; k < stride; ++k)
+                    merged[k] |= row[k];
+        }
+        uint8_t* out = dst.GetRow(py);
+        for (int px = left; px < right; ++px) {
+            const auto k = static_cast<std::size_t>(px - left);
+            if (!onSource[k])
+                continue;
+            const bool white = MergeBits(merged.data(), columns[k].lo, columns[k].hi, blackWins);
+            const auto bit = static_cast<uint8_t>(0x80u >> (px & 7));
+            out[px >> 3] = white ? out[px >> 3] | bit : out[px >> 3] & ~bit;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// ---------------------------------------------------------------------------------------
 
 bool Transfer(const CBlitJob& job) {
     const bool srcMono = job.pSrc->IsMonochrome();
@@ -731,6 +803,9 @@ bool Transfer(const CBlitJob& job) {
         StretchCopyRows(job, mx, my);
         return true;
     }
+    if (copy && srcMono && dstMono && job.nStretchMode != COLORONCOLOR && job.width > 0 &&
+        job.height > 0 && job.srcWidth > 0 && job.srcHeight > 0)
+        return ShrinkMonoRows(job);
     return TransferPerPixel(job);
 }
 

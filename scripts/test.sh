@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
-ensure_packages
+# The installation check asks the desktop's own tools what they make of an installed copy.
+ensure_packages desktop-file-utils shared-mime-info libglib2.0-bin xdg-utils libfile-mimeinfo-perl
 
 build=build/test
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVIMORO_SANITIZE=ON -DTAVIMORO_WERROR=ON >/dev/null

@@ -1,5 +1,8 @@
 // The floating selection's life: FloatSelection (what every maker of a floating selection
-// does with its picture), ClearSelection and CommitSelection (pasting it into the frame).
+// does with its picture), LiftSelection, ClearSelection and CommitSelection (pasting it into
+// the frame), and the commands of the "Select" bar that set how it is handled, OnSelMode and
+// OnSelTransparent.
+#include "CommandIds.h"
 #include "TavimoroView.h"
 
 void CTavimoroView::FloatSelection(CBitmap&& bitmap, const CRect& rcOrig) {
@@ -18,6 +21,23 @@ void CTavimoroView::FloatSelection(CBitmap&& bitmap, const CRect& rcOrig) {
     m_nTool = TOOL_FLOATING;
 }
 
+void CTavimoroView::LiftSelection(int left, int top, int right, int bottom) {
+    const CRect rc(left, top, right, bottom);
+    CBitmap image;
+    if (!image.CreateBitmap(rc.Width(), rc.Height(), 1, 1, nullptr))
+        return;
+    CDC dc;
+    dc.SelectObject(&image);
+    // The frame has no pixels past its edges; the picture is paper there.
+    dc.FillSolidRect({0, 0, rc.Width(), rc.Height()}, CR_WHITE);
+    CRect inFrame;
+    if (inFrame.IntersectRect(rc, CRect(0, 0, m_nWidth, m_nHeight)))
+        dc.BitBlt(inFrame.left - rc.left, inFrame.top - rc.top, inFrame.Width(), inFrame.Height(),
+                  GetActiveFrameDC(), inFrame.left, inFrame.top, SRCCOPY);
+    dc.SelectObject(static_cast<CBitmap*>(nullptr));
+    FloatSelection(std::move(image), rc);
+}
+
 void CTavimoroView::ClearSelection() {
     m_rcSelOrig.SetRectEmpty();
     m_rcSel.SetRectEmpty();
@@ -31,6 +51,18 @@ void CTavimoroView::CommitSelection() {
         DrawFloatingSelection(false);
         ClearSelection();
     }
+    ComposeCanvas();
+    PresentCanvas();
+}
+
+void CTavimoroView::OnSelMode(int id) {
+    m_nSelMode = id - ID_SELMODE_SCALE;
+}
+
+// The drag in progress, if any, holds nothing any more: the picture is shown again as it is.
+void CTavimoroView::OnSelTransparent() {
+    m_bTransparent = !m_bTransparent;
+    m_nHandle = 10;
     ComposeCanvas();
     PresentCanvas();
 }

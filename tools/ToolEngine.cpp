@@ -7,8 +7,8 @@
 //   3. move with the capture: OnToolDrag;
 //   4. release with the capture: OnToolUp, except for the polyline, which goes on;
 //   5. double-click with the capture: OnToolUp, and a polyline ends.
-// The rectangular selection and the floating selection (tools 0 and 10) take no part here
-// yet: their presses and drags do nothing.
+// The rectangular selection and the floating selection (tools 0 and 10) are one tool here,
+// in SelectionMouse.cpp.
 #include "TavimoroView.h"
 
 COLORREF CTavimoroView::InkColour(int button) const {
@@ -24,6 +24,10 @@ void CTavimoroView::OnToolDown(CPoint point, int button) {
     const COLORREF colour = InkColour(button);
     const int width = InkWidth(button);
     switch (m_nTool) {
+    case TOOL_SELECTION:
+    case TOOL_FLOATING:
+        SelectionDown(point);
+        break;
     case TOOL_PEN:
         PenDown(p, colour, width);
         break;
@@ -54,6 +58,10 @@ void CTavimoroView::OnToolDown(CPoint point, int button) {
 void CTavimoroView::OnToolDrag(CPoint point, int button) {
     const CPoint p = ClientToImage(point, false);
     switch (m_nTool) {
+    case TOOL_SELECTION:
+    case TOOL_FLOATING:
+        SelectionDrag(point);
+        break;
     case TOOL_PEN:
         PenDrag(p, button);
         break;
@@ -77,6 +85,10 @@ void CTavimoroView::OnToolDrag(CPoint point, int button) {
 
 void CTavimoroView::OnToolUp(CPoint /*point*/, int button) {
     switch (m_nTool) {
+    case TOOL_SELECTION:
+    case TOOL_FLOATING:
+        SelectionUp();
+        break;
     case TOOL_PEN:
         PenUp();
         break;

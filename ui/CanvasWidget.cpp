@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace {
 
 // The canvas cursor: a thin cross with a gap around a small centre mark, hot spot (15, 15),
@@ -63,6 +65,39 @@ CCanvasWidget::~CCanvasWidget() = default;
 void CCanvasWidget::PresentRect(const CRect& rcClient) {
     // Painted on the next pass of the event loop, which merges what several steps changed.
     viewport()->update(ToQRect(rcClient));
+    ShowViewOutline();
+}
+
+// Only the outline's own area is painted again, from the compose surface as it is: the
+// picture is not recomposed.
+void CCanvasWidget::InvertOutline(const CSelOutline& outline) {
+    const auto it = std::find(m_outlines.begin(), m_outlines.end(), outline);
+    if (it != m_outlines.end())
+        m_outlines.erase(it);
+    else
+        m_outlines.push_back(outline);
+    UpdateOutline(outline);
+}
+
+void CCanvasWidget::ShowViewOutline() {
+    for (const CSelOutline& outline : m_outlines)
+        UpdateOutline(outline);
+    m_outlines.clear();
+    CSelOutline outline;
+    if (m_pView->GetSelOutline(outline)) {
+        m_outlines.push_back(outline);
+        UpdateOutline(outline);
+    }
+}
+
+void CCanvasWidget::UpdateOutline(const CSelOutline& outline) {
+    QRect bounds;
+    const int h = outline.nHalfSize;
+    for (const CPoint& p : outline.ptCorner)
+        bounds |= QRect(p.x, p.y, 1, 1);
+    for (int i = 0; i < outline.nHandles; ++i)
+        bounds |= QRect(outline.ptHandle[i].x - h, outline.ptHandle[i].y - h, 2 * h, 2 * h);
+    viewport()->update(bounds);
 }
 
 void CCanvasWidget::Invalidate(bool /*bErase*/) {
@@ -75,6 +110,11 @@ void CCanvasWidget::paintEvent(QPaintEvent* event) {
     if (m_bRecompose) {
         m_bRecompose = false;
         m_pView->OnDraw();
+        // A full repaint shows the view's outline over the fresh picture, as a presentation.
+        m_outlines.clear();
+        CSelOutline outline;
+        if (m_pView->GetSelOutline(outline))
+            m_outlines.push_back(outline);
     }
     const CTavimoroView& v = *m_pView;
     QPainter painter(viewport());
@@ -101,59 +141,27 @@ void CCanvasWidget::paintEvent(QPaintEvent* event) {
             image, QRect(x0, y0, x1 - x0, y1 - y0));
         painter.setClipping(false);
     }
-    DrawSelectionOutline(painter);
+    for (const CSelOutline& outline : m_outlines)
+        DrawOutline(painter, outline);
 }
 
-// The selection outline and its handles in an inverting red: red over white, cyan over
-// black. Drawn over every fresh picture, never into a frame.
-void CCanvasWidget::DrawSelectionOutline(QPainter& painter) const {
-    const CTavimoroView& v = *m_pView;
-    const int z = v.m_nZoom;
-    const CPoint scroll = GetScrollPosition();
-    const auto toClient = [&](int x, int y) {
-        return QPoint(x * z + v.m_nMarginX - scroll.x, y * z + v.m_nMarginY - scroll.y);
-    };
+// An outline and its handles in an inverting red: NOT (red XOR screen) shows red over white
+// and cyan over black. Where a handle covers the border the two inversions cancel.
+void CCanvasWidget::DrawOutline(QPainter& painter, const CSelOutline& outline) const {
     painter.save();
     painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(255, 0, 0), 0));
-    const auto drawHandle = [&](QPoint h) {
-        painter.fillRect(QRect(h.x() - 4, h.y() - 4, 8, 8), QColor(255, 0, 0));
-    };
-    if (v.m_nSelMode == SELMODE_ROTATE || v.m_nSelMode == SELMODE_DISTORT) {
-        int sumX = 0;
-        int sumY = 0;
-        for (const CPoint& p : v.m_ptQuad) {
-            sumX += p.x;
-            sumY += p.y;
-        }
-        if (sumX != 0 || sumY != 0) {
-            QPolygon quad;
-            for (const CPoint& p : v.m_ptQuad)
-                quad << toClient(p.x, p.y);
-            painter.setBrush(Qt::NoBrush);
-            painter.drawPolygon(quad);
-            for (const QPoint& corner : quad)
-                drawHandle(corner);
-        }
-    } else if (!v.m_rcSel.IsRectEmpty()) {
-        const CRect& r = v.m_rcSel;
-        const QPoint topLeft = toClient(r.left, r.top);
-        const QPoint bottomRight = toClient(r.right, r.bottom);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRect(topLeft, bottomRight - QPoint(1, 1)));
-        const int midX = (topLeft.x() + bottomRight.x()) / 2;
-        const int midY = (topLeft.y() + bottomRight.y()) / 2;
-        drawHandle({midX, topLeft.y()});
-        drawHandle({midX, bottomRight.y()});
-        drawHandle({topLeft.x(), midY});
-        drawHandle({bottomRight.x(), midY});
-        if (v.m_nSelMode == SELMODE_SCALE) {
-            drawHandle(topLeft);
-            drawHandle({bottomRight.x(), topLeft.y()});
-            drawHandle({topLeft.x(), bottomRight.y()});
-            drawHandle(bottomRight);
-        }
-    }
+    painter.setBrush(Qt::NoBrush);
+    QPolygon chain;
+    for (const CPoint& p : outline.ptCorner)
+        chain << QPoint(p.x, p.y);
+    painter.drawPolygon(chain);
+    painter.setPen(Qt::NoPen);
+    const int h = outline.nHalfSize;
+    for (int i = 0; i < outline.nHandles; ++i)
+        painter.fillRect(QRect(outline.ptHandle[i].x - h, outline.ptHandle[i].y - h, 2 * h, 2 * h),
+                         QColor(255, 0, 0));
     painter.restore();
 }
 
@@ -278,6 +286,8 @@ void CCanvasWidget::resizeEvent(QResizeEvent* event) {
 }
 
 void CCanvasWidget::scrollContentsBy(int /*dx*/, int /*dy*/) {
+    // Outlines sit in client coordinates: the view's own is placed again.
+    ShowViewOutline();
     viewport()->update();
 }
 

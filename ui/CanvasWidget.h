@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 
 #include <memory>
+#include <vector>
 
 class CMainFrame;
 
@@ -24,6 +25,7 @@ public:
 
     // --- CViewHost -----------------------------------------------------------------------
     void PresentRect(const CRect& rcClient) override;
+    void InvertOutline(const CSelOutline& outline) override;
     void Invalidate(bool bErase) override;
     void SetCapture() override;
     void ReleaseCapture() override;
@@ -73,7 +75,10 @@ protected:
 
 private:
     void UpdateScrollBars();
-    void DrawSelectionOutline(class QPainter& painter) const;
+    // The view's own outline becomes the only one shown; what changed is repainted.
+    void ShowViewOutline();
+    void UpdateOutline(const CSelOutline& outline);
+    void DrawOutline(class QPainter& painter, const CSelOutline& outline) const;
 
     CTavimoroDoc& m_doc;
     CMainFrame& m_frame;
@@ -82,4 +87,7 @@ private:
     bool m_bCapture = false;
     // The next paint recomposes the whole picture first (an invalidation, not a present).
     bool m_bRecompose = true;
+    // The selection outlines over the picture, each drawn by inversion, so two equal ones
+    // cancel as they would on the screen.
+    std::vector<CSelOutline> m_outlines;
 };

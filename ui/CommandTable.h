@@ -18,6 +18,7 @@ constexpr int ID_FILE_SAVE = 57603;
 constexpr int ID_FILE_SAVE_AS = 57604;
 constexpr int ID_FILE_MRU_FIRST = 57616;
 constexpr int ID_FILE_MRU_LAST = 57631;
+constexpr int ID_APP_ABOUT = 57664;
 constexpr int ID_APP_EXIT = 57665;
 constexpr int ID_VIEW_TOOLBAR = 59392;
 constexpr int ID_VIEW_TOOLBOX = 32777;
@@ -25,6 +26,8 @@ constexpr int ID_VIEW_STATUS_BAR = 59393;
 constexpr int ID_VIEW_NAVIGATOR = 61209;
 constexpr int ID_VIEW_FILL_STYLE = 61210;
 constexpr int ID_VIEW_PLAY_OPTIONS = 61211;
+constexpr int ID_VIEW_SELECTION_OPTIONS = 61212;
+constexpr int ID_VIEW_MEMORY = 32886;
 constexpr int ID_HELP_GUIDE = 32887;
 
 // The numeric fields by their edit ids, and the labels before them.
@@ -69,7 +72,8 @@ struct CToolBarLayout {
     // Command ids, field and label ids; 0 is a separator.
     std::vector<int> items;
 };
-// In creation order: "Toolbar", "Toolbox", "Play options", "Navigator", "Fill style".
+// In creation order: "Toolbar", "Toolbox", "Play options", "Select", "Navigator",
+// "Fill style".
 const std::vector<CToolBarLayout>& GetToolBarLayouts();
 
 struct CFieldInfo {

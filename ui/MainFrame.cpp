@@ -3,8 +3,10 @@
 // the services the view calls in MainFrameFields.cpp.
 #include "MainFrame.h"
 
+#include "AboutDlg.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "MemoryViewer.h"
 #include "ShellDialogs.h"
 #include "TavimoroView.h"
 #include "ToolIcons.h"
@@ -42,6 +44,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     CreateMenus();
     CreateFields();
     CreateToolBars();
+    m_pMemoryViewer = new CMemoryViewer(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pMemoryViewer);
     SetRecentFiles({});
     // The framework's idle update: enabled and checked states and the status panes are
     // brought up to date whenever the event loop runs out of work. Unchanged states cost no
@@ -105,7 +109,8 @@ void CMainFrame::CreateMenus() {
 
     QMenu* view = menuBar()->addMenu("View");
     for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_TOOLBOX, ID_VIEW_STATUS_BAR, ID_VIEW_NAVIGATOR,
-                   ID_VIEW_FILL_STYLE, ID_VIEW_PLAY_OPTIONS})
+                   ID_VIEW_FILL_STYLE, ID_VIEW_SELECTION_OPTIONS, ID_VIEW_PLAY_OPTIONS,
+                   ID_VIEW_MEMORY})
         add(view, id);
     view->addSeparator();
     for (int id : {ID_VIEW_ZOOM, ID_VIEW_PROPERTIES, ID_PREVIEW})
@@ -113,6 +118,7 @@ void CMainFrame::CreateMenus() {
 
     QMenu* help = menuBar()->addMenu("Help");
     add(help, ID_HELP_GUIDE);
+    add(help, ID_APP_ABOUT);
 }
 
 void CMainFrame::SetRecentFiles(const QStringList& paths) {
@@ -167,6 +173,11 @@ bool CMainFrame::OnFrameCommand(int id) {
         OnHelp();
         return true;
     }
+    if (id == ID_APP_ABOUT) {
+        CAboutDlg dialog(this);
+        dialog.exec();
+        return true;
+    }
     if (QWidget* bar = GetToggledBar(id)) {
         bar->setVisible(!bar->isVisibleTo(this));
         return true;
@@ -186,8 +197,12 @@ QWidget* CMainFrame::GetToggledBar(int id) const {
         return GetToolBar("Fill style");
     case ID_VIEW_PLAY_OPTIONS:
         return GetToolBar("Play options");
+    case ID_VIEW_SELECTION_OPTIONS:
+        return GetToolBar("Select");
     case ID_VIEW_STATUS_BAR:
         return statusBar();
+    case ID_VIEW_MEMORY:
+        return m_pMemoryViewer;
     default:
         return nullptr;
     }
@@ -208,18 +223,33 @@ void CMainFrame::UpdateCommandUI() {
         }
     }
     UpdatePanes();
+    // The title's "[*]" shows while there are unsaved changes. Set only on a change: setting
+    // it rewrites the window's title, whose echo from the window system would wake this
+    // idle pass again without end.
+    const bool bModified = m_pView && m_pView->GetDocument()->IsModified();
+    if (bModified != isWindowModified())
+        setWindowModified(bModified);
     m_bUpdating = false;
 }
 
+// The guide beside the program (a build tree), else where the installation put it.
 void CMainFrame::OnHelp() {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("tavimoro.html");
+    const QString besideProgram =
+        QDir(QCoreApplication::applicationDirPath()).filePath("tavimoro.html");
+    const QString installed = QDir(QStringLiteral(TAVIMORO_DOC_DIR)).filePath("tavimoro.html");
+    const QString path = QFileInfo::exists(besideProgram) ? besideProgram : installed;
     if (!QFileInfo::exists(path)) {
-        ShellDialogs::MessageBox(this,
-                                 QString("%1 was not found.").arg(QDir::toNativeSeparators(path)),
-                                 QString(), MB_OK | MB_ICONWARNING);
+        ShellDialogs::MessageBox(
+            this, QString("%1 was not found.").arg(QDir::toNativeSeparators(besideProgram)),
+            QString(), MB_OK | MB_ICONWARNING);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        ShellDialogs::MessageBox(this,
+                                 QString("No program could open the user guide. It is the file "
+                                         "%1; open it with a web browser.")
+                                     .arg(QDir::toNativeSeparators(path)),
+                                 QString(), MB_OK | MB_ICONWARNING);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -34,6 +34,8 @@ public:
     virtual void OpenDroppedFile(const QByteArray& path) = 0;
 };
 
+class CMemoryViewer;
+
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 
@@ -73,6 +75,7 @@ public:
     QToolBar* GetToolBar(const QString& caption) const;
     // A numeric field by its edit id (32786 duration, 32817 zoom, …), or null.
     QSpinBox* GetField(int editId) const;
+    CMemoryViewer* GetMemoryViewer() const { return m_pMemoryViewer; }
     // Status pane 0 to 4 as shown.
     QString GetStatusPaneText(int pane) const;
 
@@ -107,6 +110,7 @@ private:
     std::map<QString, QToolBar*> m_toolBars;
     std::map<int, QLabel*> m_fieldLabels;
     QLabel* m_pPanes[5] = {};
+    CMemoryViewer* m_pMemoryViewer = nullptr;
     QFont m_fontField;
     QMenu* m_pFileMenu = nullptr;
     // The recent-file entries sit before this separator (the one above Quit).

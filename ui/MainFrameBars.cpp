@@ -77,6 +77,8 @@ void CMainFrame::CreateToolBars() {
     addToolBar(Qt::TopToolBarArea, GetToolBar("Toolbox"));
     addToolBarBreak(Qt::TopToolBarArea);
     addToolBar(Qt::TopToolBarArea, tones);
+    // In the same row, right of the tones.
+    addToolBar(Qt::TopToolBarArea, GetToolBar("Select"));
     addToolBar(Qt::BottomToolBarArea, GetToolBar("Navigator"));
     addToolBar(Qt::BottomToolBarArea, GetToolBar("Play options"));
 }

@@ -2,6 +2,8 @@
 // (OnFieldChanged) and the services through which the view shows values in them.
 #include "MainFrame.h"
 
+#include "MemoryViewer.h"
+
 #include "CommandTable.h"
 #include "TavimoroView.h"
 
@@ -129,7 +131,12 @@ int CMainFrame::GetSegmentEnd() const {
     return GetField(IDC_SEGMENT_END)->value();
 }
 
-// There is no memory panel yet: nothing to refresh or attach.
-void CMainFrame::RefreshMemoryPanel() {}
+void CMainFrame::RefreshMemoryPanel() {
+    m_pMemoryViewer->RefreshList();
+}
 
-void CMainFrame::AttachMemoryPanel() {}
+// At every new or opened document: the panel shows that document's store.
+void CMainFrame::AttachMemoryPanel() {
+    m_pMemoryViewer->SetView(m_pView);
+    m_pMemoryViewer->SetMemoryList(m_pView ? &m_pView->GetDocument()->GetMemoryList() : nullptr);
+}

@@ -3,9 +3,11 @@
 #include "ViewHost.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
 #include <QStringList>
 
 namespace ShellDialogs {
@@ -26,13 +28,24 @@ std::optional<QString> RunFileDialog(QWidget* parent, bool bSave, const QString&
     dialog.setFileMode(bSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilter(ToQtFilter(filter));
     dialog.setDefaultSuffix(defaultExt);
+    // Each kind of file dialog opens in the folder it was last used in.
+    const QString folderKey =
+        QStringLiteral("Folders/%1-%2").arg(bSave ? "save" : "open", defaultExt);
+    QSettings settings;
+    const QString lastFolder = settings.value(folderKey).toString();
+    // A kind not used yet starts where the program was started, not where another kind
+    // was last used.
+    dialog.setDirectory(
+        !lastFolder.isEmpty() && QFileInfo(lastFolder).isDir() ? lastFolder : QDir::currentPath());
     if (!fileName.isEmpty())
         dialog.selectFile(fileName);
     // The save form's own question before replacing a file; a "No" keeps the dialog open.
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !bSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    const QFileInfo chosen(dialog.selectedFiles().first());
+    settings.setValue(folderKey, chosen.absolutePath());
+    return chosen.absoluteFilePath();
 }
 
 } // namespace

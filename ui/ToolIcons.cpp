@@ -68,6 +68,126 @@ QIcon Themed(const char* name, const CPaint& fallback) {
     return QIcon::fromTheme(QString::fromLatin1(name), PaintIcon(fallback));
 }
 
+// A selection's dashed frame.
+void DashedFrame(QPainter& p, const QRectF& r) {
+    p.save();
+    p.setPen(QPen(INK, 1.5, Qt::DashLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+    p.restore();
+}
+
+void Handle(QPainter& p, QPointF c) {
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(ACCENT);
+    p.drawRect(QRectF(c.x() - 2, c.y() - 2, 4, 4));
+    p.restore();
+}
+
+// A small shape and its mirror image across a dashed axis, the first one filled.
+void MirrorPair(QPainter& p, bool bVertical) {
+    if (bVertical) {
+        p.translate(ICON_SIZE, 0);
+        p.rotate(90);
+    }
+    p.save();
+    p.setPen(QPen(ACCENT, 1.5, Qt::DashLine, Qt::FlatCap));
+    p.drawLine(QPointF(12, 2), QPointF(12, 22));
+    p.restore();
+    p.setBrush(INK);
+    p.drawPolygon(QPolygonF() << QPointF(9, 5) << QPointF(9, 19) << QPointF(2, 19));
+    p.setBrush(Qt::white);
+    p.drawPolygon(QPolygonF() << QPointF(15, 5) << QPointF(15, 19) << QPointF(22, 19));
+}
+
+QIcon SelectionIcon(int id) {
+    switch (id) {
+    case ID_TOOL_SELECTION: // a dashed frame
+        return PaintIcon([](QPainter& p) { DashedFrame(p, QRectF(3, 5, 18, 14)); });
+    case ID_SELMODE_SCALE: // stretched one way: handles on corners and edges
+        return PaintIcon([](QPainter& p) {
+            DashedFrame(p, QRectF(2, 7, 20, 10));
+            for (const QPointF c :
+                 {QPointF(2, 7), QPointF(22, 7), QPointF(2, 17), QPointF(22, 17), QPointF(12, 7),
+                  QPointF(12, 17), QPointF(2, 12), QPointF(22, 12)})
+                Handle(p, c);
+        });
+    case ID_SELMODE_SCALE + 1: // two nested squares: the same shape, larger
+        return PaintIcon([](QPainter& p) {
+            DashedFrame(p, QRectF(2, 2, 20, 20));
+            p.drawRect(QRectF(6, 6, 8, 8));
+            p.drawLine(QPointF(14, 14), QPointF(20, 20));
+            Handle(p, QPointF(12, 2));
+            Handle(p, QPointF(22, 12));
+        });
+    case ID_SELMODE_SCALE + 2: // a turned frame and a turning arrow
+        return PaintIcon([](QPainter& p) {
+            p.save();
+            p.translate(12, 12);
+            p.rotate(25);
+            DashedFrame(p, QRectF(-8, -6, 16, 12));
+            p.restore();
+            QPainterPath arc;
+            arc.arcMoveTo(QRectF(2, 2, 20, 20), 60);
+            arc.arcTo(QRectF(2, 2, 20, 20), 60, -100);
+            p.setPen(QPen(ACCENT, 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawPath(arc);
+            p.setPen(Qt::NoPen);
+            p.setBrush(ACCENT);
+            p.drawPolygon(QPolygonF() << QPointF(17, 20) << QPointF(22, 15) << QPointF(21, 22));
+        });
+    case ID_SELMODE_DISTORT: // a free quadrilateral with its four corner handles
+        return PaintIcon([](QPainter& p) {
+            const QPointF corners[4] = {QPointF(3, 6), QPointF(19, 2), QPointF(21, 21),
+                                        QPointF(7, 17)};
+            p.save();
+            p.setPen(QPen(INK, 1.5, Qt::DashLine, Qt::FlatCap));
+            p.drawPolygon(corners, 4);
+            p.restore();
+            for (const QPointF& c : corners)
+                Handle(p, c);
+        });
+    case ID_MIRROR_HORIZONTAL:
+    case ID_MIRROR_VERTICAL:
+        return PaintIcon([id](QPainter& p) { MirrorPair(p, id == ID_MIRROR_VERTICAL); });
+    case ID_NEGATIVE: // a disc half black, half white
+        return PaintIcon([](QPainter& p) {
+            p.setBrush(Qt::white);
+            p.drawEllipse(QRectF(3, 3, 18, 18));
+            p.setBrush(INK);
+            p.drawPie(QRectF(3, 3, 18, 18), 90 * 16, 180 * 16);
+        });
+    case ID_SEL_TRANSPARENT: // a black sheet seen through a see-through frame
+        return PaintIcon([](QPainter& p) {
+            p.setBrush(INK);
+            p.drawRect(QRectF(2, 2, 12, 12));
+            p.setBrush(QColor(255, 255, 255, 110));
+            p.drawRect(QRectF(8, 8, 14, 14));
+        });
+    case ID_SWAP_COLORS: // black and white squares with an arrow between them
+        return PaintIcon([](QPainter& p) {
+            p.setBrush(INK);
+            p.drawRect(QRectF(2, 2, 11, 11));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(11, 11, 11, 11));
+            p.setPen(QPen(ACCENT, 2, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(QPointF(16, 3), QPointF(21, 8));
+            p.drawLine(QPointF(3, 16), QPointF(8, 21));
+        });
+    case ID_MASK: // ink from the sheet before onto the sheet between
+        return PaintIcon([](QPainter& p) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(2, 2, 12, 12));
+            p.drawRect(QRectF(10, 10, 12, 12));
+            p.setBrush(INK);
+            p.drawRect(QRectF(6, 6, 12, 12));
+        });
+    default:
+        return {};
+    }
+}
+
 QIcon ToolIcon(int id) {
     switch (id) {
     case 32788: // pen
@@ -140,6 +260,9 @@ QIcon GetCommandIcon(int id) {
     const QIcon tool = ToolIcon(id);
     if (!tool.isNull())
         return tool;
+    const QIcon selection = SelectionIcon(id);
+    if (!selection.isNull())
+        return selection;
     switch (id) {
     case ID_FILE_NEW:
         return Themed("document-new", Page);

@@ -1,7 +1,7 @@
 // Button images: the desktop theme's icon where one fits, else one painted here, so that a
-// machine without an icon theme still shows what each button does. The drawing tools and
-// the onion-skin toggles are always painted here; the tone buttons are cut from the tone
-// patterns' page image.
+// machine without an icon theme still shows what each button does. The drawing tools, the
+// selection's modes and effects and the onion-skin toggles are always painted here; the tone
+// buttons are cut from the tone patterns' page image.
 #pragma once
 
 #include <QIcon>

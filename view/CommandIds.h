@@ -21,6 +21,13 @@ constexpr int ID_SELMODE_SCALE = 32826;
 constexpr int ID_SELMODE_DISTORT = 32829;
 constexpr int ID_SEL_TRANSPARENT = 32890;
 
+// Frame effects.
+constexpr int ID_MIRROR_HORIZONTAL = 61213;
+constexpr int ID_MIRROR_VERTICAL = 61214;
+constexpr int ID_NEGATIVE = 61215;
+constexpr int ID_MASK = 32825;
+constexpr int ID_SWAP_COLORS = 32815;
+
 // Frame commands and the navigator.
 constexpr int ID_FRAME_NEXT = 32773;
 constexpr int ID_FRAME_DELETE = 32774;

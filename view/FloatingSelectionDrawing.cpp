@@ -1,54 +1,10 @@
 // DrawFloatingSelection: the floating selection's pixels onto the work surface (its preview)
 // or into the active frame (its commit). Scale modes stretch the picture into m_rcSel;
-// rotate and distort map each source pixel to its own small quadrilateral inside m_ptQuad.
+// rotate and distort map each source pixel to its own small quadrilateral inside m_ptQuad
+// (SelQuadPixels.h).
 #include "PixelHelpers.h"
+#include "SelQuadPixels.h"
 #include "TavimoroView.h"
-
-namespace {
-
-// A point between a and b at num / den of the way, each coordinate truncated toward zero.
-// Wide arithmetic: corners dragged far off the picture must not overflow.
-CPoint Between(CPoint a, CPoint b, long long num, long long den) {
-    return {static_cast<int>(((den - num) * a.x + num * b.x) / den),
-            static_cast<int>(((den - num) * a.y + num * b.y) / den)};
-}
-
-bool IsWhite(const CBitmap& bitmap, int x, int y) {
-    if (x >= bitmap.GetWidth() || y >= bitmap.GetHeight())
-        return true;
-    return (bitmap.GetRow(y)[x >> 3] >> (7 - (x & 7))) & 1;
-}
-
-// One four-point polygon per source pixel, white or black with the stock pen and brush.
-void DrawQuadPixels(CDC& dc, const CBitmap& source, const CPoint (&quad)[4], int sw, int sh) {
-    for (int i = 0; i < sh; ++i) {
-        const CPoint left0 = Between(quad[0], quad[3], i, sh);
-        const CPoint right0 = Between(quad[1], quad[2], i, sh);
-        const CPoint left1 = Between(quad[0], quad[3], i + 1, sh);
-        const CPoint right1 = Between(quad[1], quad[2], i + 1, sh);
-        CPoint top = left0;
-        CPoint bottom = left1;
-        bool bWhite = false;
-        dc.SelectStockObject(BLACK_PEN);
-        dc.SelectStockObject(BLACK_BRUSH);
-        for (int j = 0; j < sw; ++j) {
-            const CPoint nextTop = Between(left0, right0, j + 1, sw);
-            const CPoint nextBottom = Between(left1, right1, j + 1, sw);
-            const bool bPixelWhite = IsWhite(source, j, i);
-            if (bPixelWhite != bWhite) {
-                bWhite = bPixelWhite;
-                dc.SelectStockObject(bWhite ? WHITE_PEN : BLACK_PEN);
-                dc.SelectStockObject(bWhite ? WHITE_BRUSH : BLACK_BRUSH);
-            }
-            const CPoint polygon[4] = {top, nextTop, nextBottom, bottom};
-            dc.Polygon(polygon, 4);
-            top = nextTop;
-            bottom = nextBottom;
-        }
-    }
-}
-
-} // namespace
 
 void CTavimoroView::DrawFloatingSelection(bool bToWork) {
     CDC* pTarget = bToWork ? &m_dcWork : GetActiveFrameDC();

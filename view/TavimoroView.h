@@ -16,10 +16,11 @@
 //   view/InputRouting.cpp             OnButtonDown, OnButtonUp, OnButtonDblClk, OnMouseMove,
 //                                     OnMouseWheel, EndDrag
 //   view/ViewCommands.cpp             OnCommand, OnToolCommand, OnToneCommand, the tone-page,
-//                                     overlay and preview commands
+//                                     overlay, preview and mirror commands
 //   view/FileCommands.cpp             OnFileImportTvm, OnFileImportGif, OnFileExportGif,
 //                                     OnFileExportBmp, ReportFileResult
 //   view/DialogCommands.cpp           OnViewZoom, OnViewProperties
+//   view/MemoryCommands.cpp           MemoryOperation
 //   view/FrameCommands.cpp            OnFramePrevious, OnFrameNext, OnFrameInsert,
 //                                     OnFrameDelete, OnFrameClear, the navigator commands,
 //                                     BeginFrameCommand, ShowActiveFrame
@@ -32,7 +33,15 @@
 //   tools/PensAndBrushes.cpp          MakeToneLogBrush, MakeShapePen, MakeStrokePen,
 //                                     MakeToneBrush, SelectFilledShapeInk, SelectFillInk
 //   tools/ShapeGeometry.cpp           ConstrainSquare
-//   tools/Selection.cpp               FloatSelection, ClearSelection, CommitSelection
+//   tools/Selection.cpp               FloatSelection, LiftSelection, ClearSelection,
+//                                     CommitSelection, OnSelMode, OnSelTransparent
+//   tools/SelectionMouse.cpp          SelectionDown, SelectionDrag, SelectionUp,
+//                                     RubberBandUp, ScaleDrag, RotateDrag, DistortDrag,
+//                                     HitTestSelRect, HitTestSelQuad
+//   view/SelectionOutline.cpp         DrawSelFrame, DrawSelQuad, GetSelOutline,
+//                                     MakeSelFrameOutline, MakeSelQuadOutline
+//   tools/Effects.cpp                 Mirror, Negative, Mask, SwapColors, GetShownSelRect
+//   tools/FrameBits.cpp               (MirrorFrameBits, InvertFrameBits: whole-frame bits)
 #pragma once
 
 #include "DC.h"
@@ -120,6 +129,12 @@ public:
     void OnEditRedo();
     void OnMButtonDown(CPoint point);
 
+    // --- memory store --------------------------------------------------------------------
+    // bStore: a copy of the active frame goes to the end of the store. Otherwise stored
+    // picture `index` is stamped onto the active frame (its black pixels added), as one undo
+    // step; an index that names no entry does nothing.
+    void MemoryOperation(bool bStore, int index);
+
     // --- command state -------------------------------------------------------------------
     bool IsCommandEnabled(int id) const;
     bool IsCommandChecked(int id) const;
@@ -149,6 +164,8 @@ public:
     void OnNextOverlay();
     void OnPreview();
     void OnPreviewSegment();
+    void OnMirrorHorizontal();
+    void OnMirrorVertical();
 
     // --- file commands -------------------------------------------------------------------
     // Merge import of an animation file and GIF import, both before the active frame.
@@ -227,8 +244,47 @@ public:
     // --- floating selection --------------------------------------------------------------
     // What every maker of a floating selection does with its picture: float it at rcOrig.
     void FloatSelection(CBitmap&& bitmap, const CRect& rcOrig);
+    // A new selection image from the active frame's pixels of the rectangle, floated there;
+    // where the rectangle leaves the frame the image is white.
+    void LiftSelection(int left, int top, int right, int bottom);
     void ClearSelection();
     void CommitSelection();
+    // The mode commands (ID_SELMODE_SCALE + mode) and the transparency command.
+    void OnSelMode(int id);
+    void OnSelTransparent();
+
+    // --- selection mouse -----------------------------------------------------------------
+    // Tools 0 and 10 in the tool engine: point in client coordinates.
+    void SelectionDown(CPoint point);
+    void SelectionDrag(CPoint point);
+    void SelectionUp();
+    void RubberBandUp();
+    void ScaleDrag(CPoint p);
+    void RotateDrag(CPoint p);
+    void DistortDrag(CPoint p);
+    // Handle codes: 0 nothing, 1 inside, 2-9 laid out like a keypad, 10 none until the
+    // next press. The rectangle's handles depend on m_nSelMode; tol is a half-size.
+    int HitTestSelRect(const CRect& rect, int tol, CPoint point) const;
+    static int HitTestSelQuad(const CPoint (&quad)[4], int tol, CPoint point);
+
+    // --- selection outline ---------------------------------------------------------------
+    // Outlines drawn on the window by inversion, so drawing one again erases it; size is the
+    // handles' half-size.
+    void DrawSelFrame(const CRect& rect, int size);
+    void DrawSelQuad(const CPoint (&quad)[4], int size);
+    // The outline every presentation shows over the picture; false when there is none.
+    bool GetSelOutline(CSelOutline& outline) const;
+    bool MakeSelFrameOutline(const CRect& rect, int size, CSelOutline& outline) const;
+    bool MakeSelQuadOutline(const CPoint (&quad)[4], int size, CSelOutline& outline) const;
+
+    // --- frame effects -------------------------------------------------------------------
+    // 0 = horizontal (left-right), 1 = vertical (top-bottom).
+    void Mirror(int direction);
+    void Negative();
+    void Mask();
+    void SwapColors();
+    // Where the floating selection shows: m_rcSel, or around the quadrilateral.
+    CRect GetShownSelRect() const;
 
     // =====================================================================================
     // Members, in the order the documents list them.

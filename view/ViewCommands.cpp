@@ -1,6 +1,6 @@
 // The view's small commands and the dispatch of every command it handles: OnCommand,
 // OnToolCommand, OnToneCommand, OnNextTonePage, OnPrevTonePage, OnPrevOverlay,
-// OnNextOverlay, OnPreview and OnPreviewSegment.
+// OnNextOverlay, OnPreview, OnPreviewSegment, OnMirrorHorizontal and OnMirrorVertical.
 #include "CommandIds.h"
 #include "TavimoroView.h"
 
@@ -13,6 +13,11 @@ bool CTavimoroView::OnCommand(int id) {
     }
     if (id >= ID_TONE_FIRST && id <= ID_TONE_LAST) {
         OnToneCommand(id);
+        return true;
+    }
+    if (id >= ID_SELMODE_SCALE && id <= ID_SELMODE_DISTORT) {
+        if (IsCommandEnabled(id))
+            OnSelMode(id);
         return true;
     }
     void (CTavimoroView::*handler)() = nullptr;
@@ -92,6 +97,24 @@ bool CTavimoroView::OnCommand(int id) {
     case ID_VIEW_PROPERTIES:
         handler = &CTavimoroView::OnViewProperties;
         break;
+    case ID_SEL_TRANSPARENT:
+        handler = &CTavimoroView::OnSelTransparent;
+        break;
+    case ID_MIRROR_HORIZONTAL:
+        handler = &CTavimoroView::OnMirrorHorizontal;
+        break;
+    case ID_MIRROR_VERTICAL:
+        handler = &CTavimoroView::OnMirrorVertical;
+        break;
+    case ID_NEGATIVE:
+        handler = &CTavimoroView::Negative;
+        break;
+    case ID_MASK:
+        handler = &CTavimoroView::Mask;
+        break;
+    case ID_SWAP_COLORS:
+        handler = &CTavimoroView::SwapColors;
+        break;
     default:
         return false;
     }
@@ -111,6 +134,14 @@ void CTavimoroView::OnToolCommand(int id) {
     // Also when already chosen: the next line drawn sets a new reference direction.
     if (id == ID_TOOL_PARALLEL_LINES)
         m_bParallelSet = false;
+}
+
+void CTavimoroView::OnMirrorHorizontal() {
+    Mirror(0);
+}
+
+void CTavimoroView::OnMirrorVertical() {
+    Mirror(1);
 }
 
 void CTavimoroView::OnToneCommand(int id) {

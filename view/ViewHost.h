@@ -34,6 +34,16 @@ constexpr unsigned MK_RBUTTON = 0x2;
 // The canvas cursor: a 32 × 32 crosshair with a small centre mark, hot spot (15, 15).
 constexpr int IDC_CANVAS_CROSS = 61229;
 
+// The selection's outline as the window shows it, in client coordinates: a closed chain of
+// corners and a square handle of half-size nHalfSize around each handle point.
+struct CSelOutline {
+    CPoint ptCorner[4];
+    CPoint ptHandle[8];
+    int nHandles = 0;
+    int nHalfSize = 4;
+    friend bool operator==(const CSelOutline&, const CSelOutline&) = default;
+};
+
 class CViewHost {
 public:
     virtual ~CViewHost() = default;
@@ -42,6 +52,10 @@ public:
     // Show the compose surface, as it is now, in this client rectangle at once: scaled by
     // the zoom without smoothing, then the selection outline. Nothing is recomposed.
     virtual void PresentRect(const CRect& rcClient) = 0;
+    // Draw an outline over the window by inversion, red over white and cyan over black:
+    // drawing the same outline twice restores the window. A presentation replaces every
+    // outline drawn this way by the view's own (GetSelOutline).
+    virtual void InvertOutline(const CSelOutline& outline) = 0;
     // Schedule a repaint of the whole window; its paint recomposes through OnDraw first.
     // bErase also repaints the background around the picture.
     virtual void Invalidate(bool bErase) = 0;

@@ -1,11 +1,15 @@
 // The canvas at work: one pen drag step (a segment drawn on the frame, then compose and
 // present of the changed rectangle grown by the pen width) at 160 × 120 zoom 2 and at
 // 1024 × 1024 zoom 4 with three overlays each side; a full onion rebuild at 1024 × 1024
-// with ten each side; a rotated 256 × 256 floating selection drawn. Each drag step stands
+// with ten each side; rotated and distorted floating selections drawn; a scale-mode drag
+// step of a selection; mirror and negative of a whole frame. Each pen drag step stands
 // beside a memcpy of the same changed rectangles' colour pixels, zoomed as on screen and at
-// the picture's 1:1.
+// the picture's 1:1; the effects beside a memcpy of the frame's bits.
 // The fake host's screen stands in for the canvas widget's scaled paint.
+#include "CommandIds.h"
 #include "FakeViewHost.h"
+#include "FrameBits.h"
+#include "SelQuadPixels.h"
 #include "TavimoroView.h"
 #include "TonePattern.h"
 
@@ -202,35 +206,168 @@ static void BM_MemcpyColour1024(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyColour1024)->Unit(benchmark::kMillisecond);
 
-// A 256 × 256 selection turned by 30 degrees about its centre, drawn onto the work surface.
-static void FloatingRotated(benchmark::State& state, bool transparent) {
+// A side × side selection at the middle of a 1024 × 1024 picture, turned by 30 degrees about
+// its centre (rotate) or with its bottom-right corner pulled out and in (distort), drawn onto
+// the work surface as every composition does; the frame takes the same drawing at the commit.
+void FloatingQuad(benchmark::State& state, int side, int mode, bool transparent,
+                  bool perPolygon = false) {
     CCanvas canvas(1024, 1024, 1, 0, 0, 1);
     CBitmap picture;
-    picture.CreateBitmap(256, 256, 1, 1, nullptr);
+    picture.CreateBitmap(side, side, 1, 1, nullptr);
     FillNoise(picture, 99, 40);
     CTavimoroView& view = canvas.view;
-    view.m_nSelMode = SELMODE_ROTATE;
+    view.m_nSelMode = mode;
     view.m_bTransparent = transparent;
-    view.FloatSelection(std::move(picture), CRect(384, 384, 640, 640));
-    const double a = 30 * 3.14159265 / 180;
-    const CPoint corners[4] = {{-128, -128}, {128, -128}, {128, 128}, {-128, 128}};
-    for (int i = 0; i < 4; ++i)
-        view.m_ptQuad[i] = {
-            512 + static_cast<int>(corners[i].x * std::cos(a) - corners[i].y * std::sin(a)),
-            512 + static_cast<int>(corners[i].x * std::sin(a) + corners[i].y * std::cos(a))};
+    const int h = side / 2;
+    view.FloatSelection(std::move(picture), CRect(512 - h, 512 - h, 512 + h, 512 + h));
+    if (mode == SELMODE_ROTATE) {
+        const double a = 30 * 3.14159265 / 180;
+        const CPoint corners[4] = {{-h, -h}, {h, -h}, {h, h}, {-h, h}};
+        for (int i = 0; i < 4; ++i)
+            view.m_ptQuad[i] = {
+                512 + static_cast<int>(corners[i].x * std::cos(a) - corners[i].y * std::sin(a)),
+                512 + static_cast<int>(corners[i].x * std::sin(a) + corners[i].y * std::cos(a))};
+    } else {
+        view.m_ptQuad[0].x += side / 8;
+        view.m_ptQuad[1].y -= side / 5;
+        view.m_ptQuad[2] = {512 + h + side / 3, 512 + h + side / 7};
+        view.m_ptQuad[3].x -= side / 6;
+    }
     for (auto _ : state) {
-        view.DrawFloatingSelection(true);
+        if (perPolygon)
+            DrawQuadPixelsPerPolygon(view.m_dcWork, *view.m_pSelBitmap, view.m_ptQuad, side, side);
+        else
+            view.DrawFloatingSelection(true);
         benchmark::DoNotOptimize(view.m_pWorkBitmap->GetBits());
     }
-    state.SetItemsProcessed(state.iterations() * 256 * 256);
+    state.SetItemsProcessed(state.iterations() * side * side);
 }
 
 static void BM_DrawFloatingSelectionRotated256Opaque(benchmark::State& state) {
-    FloatingRotated(state, false);
+    FloatingQuad(state, 256, SELMODE_ROTATE, false);
 }
 BENCHMARK(BM_DrawFloatingSelectionRotated256Opaque)->Unit(benchmark::kMillisecond);
-
 static void BM_DrawFloatingSelectionRotated256Transparent(benchmark::State& state) {
-    FloatingRotated(state, true);
+    FloatingQuad(state, 256, SELMODE_ROTATE, true);
 }
 BENCHMARK(BM_DrawFloatingSelectionRotated256Transparent)->Unit(benchmark::kMillisecond);
+static void BM_DrawFloatingSelectionDistorted256Opaque(benchmark::State& state) {
+    FloatingQuad(state, 256, SELMODE_DISTORT, false);
+}
+BENCHMARK(BM_DrawFloatingSelectionDistorted256Opaque)->Unit(benchmark::kMillisecond);
+static void BM_DrawFloatingSelectionDistorted256Transparent(benchmark::State& state) {
+    FloatingQuad(state, 256, SELMODE_DISTORT, true);
+}
+BENCHMARK(BM_DrawFloatingSelectionDistorted256Transparent)->Unit(benchmark::kMillisecond);
+
+static void BM_DrawFloatingSelectionRotated1024Opaque(benchmark::State& state) {
+    FloatingQuad(state, 1024, SELMODE_ROTATE, false);
+}
+BENCHMARK(BM_DrawFloatingSelectionRotated1024Opaque)->Unit(benchmark::kMillisecond);
+static void BM_DrawFloatingSelectionRotated1024Transparent(benchmark::State& state) {
+    FloatingQuad(state, 1024, SELMODE_ROTATE, true);
+}
+BENCHMARK(BM_DrawFloatingSelectionRotated1024Transparent)->Unit(benchmark::kMillisecond);
+static void BM_DrawFloatingSelectionDistorted1024Opaque(benchmark::State& state) {
+    FloatingQuad(state, 1024, SELMODE_DISTORT, false);
+}
+BENCHMARK(BM_DrawFloatingSelectionDistorted1024Opaque)->Unit(benchmark::kMillisecond);
+static void BM_DrawFloatingSelectionDistorted1024Transparent(benchmark::State& state) {
+    FloatingQuad(state, 1024, SELMODE_DISTORT, true);
+}
+BENCHMARK(BM_DrawFloatingSelectionDistorted1024Transparent)->Unit(benchmark::kMillisecond);
+// The rule itself, one polygon per pixel, for scale.
+static void BM_DrawFloatingSelectionRotated1024_PerPolygon(benchmark::State& state) {
+    FloatingQuad(state, 1024, SELMODE_ROTATE, false, true);
+}
+BENCHMARK(BM_DrawFloatingSelectionRotated1024_PerPolygon)->Unit(benchmark::kMillisecond);
+
+// One drag step of a 512 × 512 selection moved back and forth in the scale mode at zoom 4:
+// the whole 1024 × 1024 canvas composed with the picture stretched in, and presented. The
+// host shows nothing, so this is the core's part of the step.
+static void BM_ScaleDragStep1024Zoom4(benchmark::State& state) {
+    CCanvas canvas(1024, 1024, 7, 3, 3, 4);
+    canvas.host.AttachScreen(canvas.view, 1, 1);
+    canvas.host.m_pOutlineView = &canvas.view;
+    CTavimoroView& view = canvas.view;
+    view.m_nTool = TOOL_SELECTION;
+    const auto at = [&](int x, int y) {
+        return view.ImageToClient(CRect(x, y, x + 1, y + 1)).TopLeft();
+    };
+    view.OnButtonDown(at(256, 256), 0);
+    view.OnMouseMove(at(768, 768), MK_LBUTTON);
+    view.OnButtonUp(at(768, 768), 0);
+    view.OnButtonDown(at(500, 500), 0);
+    int k = 0;
+    for (auto _ : state) {
+        const int d = (k++ % 16) * 3;
+        view.OnMouseMove(at(500 + d, 500 + d / 2), MK_LBUTTON);
+        benchmark::DoNotOptimize(view.m_pComposeBitmap->GetBits());
+    }
+}
+BENCHMARK(BM_ScaleDragStep1024Zoom4)->Unit(benchmark::kMillisecond);
+
+// The effects on a whole 1024 × 1024 frame (128 KB of bits), beside a memcpy of those bytes.
+static void Effect(benchmark::State& state, int id) {
+    CCanvas canvas(1024, 1024, 1, 0, 0, 1);
+    canvas.view.m_nTool = TOOL_PEN;
+    for (auto _ : state) {
+        canvas.view.OnCommand(id);
+        // The fake host keeps a log of its calls; it must not grow with the run.
+        canvas.host.m_calls.clear();
+        benchmark::DoNotOptimize(canvas.doc.GetFrameBitmap(0)->GetBits());
+    }
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<long long>(canvas.doc.GetFrameBitmap(0)->GetByteSize()));
+}
+static void BM_MirrorHorizontal1024(benchmark::State& state) {
+    Effect(state, ID_MIRROR_HORIZONTAL);
+}
+BENCHMARK(BM_MirrorHorizontal1024)->Unit(benchmark::kMicrosecond);
+static void BM_MirrorVertical1024(benchmark::State& state) {
+    Effect(state, ID_MIRROR_VERTICAL);
+}
+BENCHMARK(BM_MirrorVertical1024)->Unit(benchmark::kMicrosecond);
+static void BM_Negative1024(benchmark::State& state) {
+    Effect(state, ID_NEGATIVE);
+}
+BENCHMARK(BM_Negative1024)->Unit(benchmark::kMicrosecond);
+// The bit work alone, without the two undo recordings every command makes.
+static void FrameBitsOnly(benchmark::State& state, int what) {
+    CBitmap frame;
+    frame.CreateBitmap(1024, 1024, 1, 1, nullptr);
+    FillNoise(frame, 5, 10);
+    for (auto _ : state) {
+        if (what < 2)
+            MirrorFrameBits(frame, what);
+        else
+            InvertFrameBits(frame);
+        benchmark::DoNotOptimize(frame.GetBits());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(frame.GetByteSize()));
+}
+static void BM_MirrorHorizontal1024_BitsOnly(benchmark::State& state) {
+    FrameBitsOnly(state, 0);
+}
+BENCHMARK(BM_MirrorHorizontal1024_BitsOnly)->Unit(benchmark::kMicrosecond);
+static void BM_MirrorVertical1024_BitsOnly(benchmark::State& state) {
+    FrameBitsOnly(state, 1);
+}
+BENCHMARK(BM_MirrorVertical1024_BitsOnly)->Unit(benchmark::kMicrosecond);
+static void BM_Negative1024_BitsOnly(benchmark::State& state) {
+    FrameBitsOnly(state, 2);
+}
+BENCHMARK(BM_Negative1024_BitsOnly)->Unit(benchmark::kMicrosecond);
+
+static void BM_Memcpy1024Frame(benchmark::State& state) {
+    std::vector<std::uint8_t> from(1024 * 1024 / 8, 0xFF);
+    std::vector<std::uint8_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<long long>(to.size()));
+}
+BENCHMARK(BM_Memcpy1024Frame)->Unit(benchmark::kMicrosecond);

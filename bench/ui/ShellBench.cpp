@@ -27,7 +27,7 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint at, Qt::MouseButton bu
 void BM_StartUpToFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
         auto app = std::make_unique<CTavimoroApp>();
-        app->InitInstance({});
+        app->InitInstance(QList<QByteArray>{});
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(app->GetCanvas().viewport()->grab().size());
         state.PauseTiming();
@@ -37,14 +37,41 @@ void BM_StartUpToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpToFirstPaint)->Unit(benchmark::kMillisecond);
 
+// Storing the active frame into a memory of `entries` pictures of 1024 × 1024: the store and
+// the panel's refresh of every thumbnail.
+void BM_MemoryStoreRefresh(benchmark::State& state) {
+    const int entries = static_cast<int>(state.range(0));
+    CTavimoroApp app;
+    app.m_fnNewOptionDlg = [](int& w, int& h) {
+        w = h = 1024;
+        return true;
+    };
+    app.InitInstance(QList<QByteArray>{});
+    app.OnFileNew();
+    CTavimoroDoc& doc = app.GetDocument();
+    doc.GetFrameDC(0)->Ellipse(100, 100, 900, 700);
+    for (int i = 0; i < entries; ++i)
+        doc.StoreInMemory(0);
+    for (auto _ : state) {
+        app.GetView().MemoryOperation(true, 0);
+        state.PauseTiming();
+        doc.RemoveMemory(entries);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_MemoryStoreRefresh)->Arg(100)->Unit(benchmark::kMillisecond);
+
 // A width-1 pen moved one picture pixel per step along a row; each step is the move event
 // and the event-loop pass that paints and flushes the changed rectangle.
 void BM_PenDragStep(benchmark::State& state) {
     const int side = static_cast<int>(state.range(0));
     const int zoom = static_cast<int>(state.range(1));
     CTavimoroApp app;
-    app.m_fnNewOptionDlg = [side](int& w, int& h) { w = h = side; };
-    app.InitInstance({});
+    app.m_fnNewOptionDlg = [side](int& w, int& h) {
+        w = h = side;
+        return true;
+    };
+    app.InitInstance(QList<QByteArray>{});
     app.OnFileNew();
     app.GetMainFrame().resize(1600, 1200);
     app.GetMainFrame().show();

@@ -2,19 +2,23 @@
 // commands and their messages, the recent-file list, and drawing with real mouse events.
 #include "TavimoroApp.h"
 #include "CanvasWidget.h"
+#include "CommandTable.h"
 #include "MainFrame.h"
 #include "ShellDialogs.h"
 #include "ViewHost.h"
 
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <functional>
 #include <memory>
@@ -125,7 +129,7 @@ private slots:
     void StartsWithAnUntitledAnimationWithoutAsking() {
         CTavimoroApp& app = Start();
         QVERIFY(started);
-        QCOMPARE(app.GetMainFrame().windowTitle(), QString("Untitled - Tavimoro 1.9.9 EN"));
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("Untitled[*] - Tavimoro 1.9.9 EN"));
         QCOMPARE(app.GetDocument().GetAnimSize().cx, 160);
         QCOMPARE(app.GetDocument().GetAnimSize().cy, 120);
         QCOMPARE(app.GetDocument().GetFrameCount(), 1);
@@ -159,6 +163,8 @@ private slots:
             QVERIFY2(IsBlack(app.GetDocument(), 0, x, 20), qPrintable(QString::number(x)));
         QVERIFY(!IsBlack(app.GetDocument(), 0, 20, 22));
         QVERIFY(app.GetDocument().IsModified());
+        app.GetMainFrame().UpdateCommandUI(); // what the idle time does
+        QVERIFY(app.GetMainFrame().isWindowModified());
         QVERIFY(!app.GetCanvas().HasCapture());
         // The status bar followed the mouse.
         QCOMPARE(app.GetMainFrame().GetStatusPaneText(0), QString("30,20"));
@@ -177,8 +183,10 @@ private slots:
         QVERIFY(app.OnFileSave());
         QCOMPARE(m_script.saveForms, std::vector<bool>{true});
         QCOMPARE(m_script.proposedNames.front(), QString("Untitled.tvm"));
-        QCOMPARE(app.GetMainFrame().windowTitle(), QString("saved.tvm - Tavimoro 1.9.9 EN"));
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("saved.tvm[*] - Tavimoro 1.9.9 EN"));
         QVERIFY(!doc.IsModified());
+        app.GetMainFrame().UpdateCommandUI();
+        QVERIFY(!app.GetMainFrame().isWindowModified());
 
         // Change the picture, reopen without saving (answer No), and the file wins.
         doc.GetFrameDC(0)->SetPixel(6, 7, CR_BLACK);
@@ -252,7 +260,7 @@ private slots:
         QCOMPARE(app.GetDocument().GetFrameCount(), 2);
         QVERIFY(IsBlack(app.GetDocument(), 1, 3, 4));
         QVERIFY(app.GetDocument().IsModified());
-        QCOMPARE(app.GetMainFrame().windowTitle(), QString("kept.tvm - Tavimoro 1.9.9 EN"));
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("kept.tvm[*] - Tavimoro 1.9.9 EN"));
     }
 
     // The size is asked before anything changes: Cancel keeps the animation, and the status
@@ -380,7 +388,55 @@ private slots:
         Start();
         QCOMPARE(m_pApp->GetRecentFiles(), expected);
         m_pApp->OnAppCommand(57617);
-        QCOMPARE(m_pApp->GetMainFrame().windowTitle(), QString("r3.tvm - Tavimoro 1.9.9 EN"));
+        QCOMPARE(m_pApp->GetMainFrame().windowTitle(), QString("r3.tvm[*] - Tavimoro 1.9.9 EN"));
+    }
+
+    // The window's place, the bars' layout and the onion counts come back at the next start,
+    // from the desktop's config folder.
+    void TheWindowAndTheOnionCountsComeBack() {
+        {
+            CTavimoroApp& app = Start();
+            app.GetMainFrame().setGeometry(40, 50, 900, 700);
+            QToolBar* navigator = app.GetMainFrame().findChild<QToolBar*>("Navigator");
+            QVERIFY(navigator);
+            app.GetMainFrame().addToolBar(Qt::LeftToolBarArea, navigator);
+            app.GetMainFrame().GetField(IDC_PREV_OVERLAYS)->setValue(3);
+            app.GetMainFrame().GetField(IDC_NEXT_OVERLAYS)->setValue(0);
+            m_pApp.reset();
+        }
+        QVERIFY(QFileInfo::exists(m_config.filePath("tavimoro/Tavimoro.conf")));
+        CTavimoroApp& app = Start();
+        QCOMPARE(app.GetMainFrame().size(), QSize(900, 700));
+        QToolBar* navigator = app.GetMainFrame().findChild<QToolBar*>("Navigator");
+        QCOMPARE(app.GetMainFrame().toolBarArea(navigator), Qt::LeftToolBarArea);
+        QCOMPARE(app.GetDocument().GetPrevOverlays(), 3);
+        QCOMPARE(app.GetDocument().GetNextOverlays(), 0);
+        QSettings().remove("Window");
+    }
+
+    // Two editors running at once: what the other one added to the recent files since this
+    // one started stays in the list when this one adds a file.
+    void TheRecentListKeepsWhatAnotherInstanceAdded() {
+        const QString mine = FilePath("mine.tvm");
+        const QString theirs = FilePath("theirs.tvm");
+        const QString opened = FilePath("opened.tvm");
+        for (const QString& path : {mine, theirs, opened}) {
+            CTavimoroDoc doc;
+            doc.OnNewDocument();
+            QVERIFY(doc.OnSaveDocument(path.toStdString()).IsOk());
+        }
+        CTavimoroApp& app = Start();
+        QVERIFY(app.OpenDocumentFile(mine));
+        // The other instance writes the file on disk, behind this process's back.
+        const QString conf = m_config.filePath("tavimoro/Tavimoro.conf");
+        QTest::qWait(1100); // a newer modification time than the last write
+        QFile file(conf);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(
+            QString("[Recent%20File%20List]\nFile1=%1\nFile2=%2\n").arg(theirs, mine).toUtf8());
+        file.close();
+        QVERIFY(app.OpenDocumentFile(opened));
+        QCOMPARE(app.GetRecentFiles(), (QStringList{opened, theirs, mine}));
     }
 
     void StartsWithTheFileOnTheCommandLine() {
@@ -391,7 +447,7 @@ private slots:
         }
         CTavimoroApp& app = Start(FilePath("start.tvm"));
         QVERIFY(started);
-        QCOMPARE(app.GetMainFrame().windowTitle(), QString("start.tvm - Tavimoro 1.9.9 EN"));
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("start.tvm[*] - Tavimoro 1.9.9 EN"));
         // The first File New after that asks nothing and keeps the size.
         app.OnAppCommand(57600);
         QCOMPARE(m_script.newDialogs, 0);

@@ -1,6 +1,7 @@
 // tavimoro-cli: every command on real files in a temporary folder, its error messages and
 // exit statuses, and the built program run as a script would run it.
 #include "CliCommands.h"
+#include "DocumentBudget.h"
 #include "PixelHelpers.h"
 #include "TavimoroDoc.h"
 
@@ -10,10 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -54,6 +60,7 @@ CRun Spawn(const std::vector<std::string>& args) {
         ::dup2(err[1], 2);
         ::close(out[0]);
         ::close(err[0]);
+        ::alarm(30); // a tool that waits for ever on a FIFO must not hang the tests
         std::vector<char*> argv{const_cast<char*>(TAVIMORO_CLI_PATH)};
         for (const std::string& arg : args)
             argv.push_back(const_cast<char*>(arg.c_str()));
@@ -288,30 +295,19 @@ TEST_F(Cli, MergePlacesFramesByTheFilesVersion) {
     ASSERT_EQ(run.m_nStatus, CLI_OK) << run.m_strErr;
     EXPECT_EQ(TimesOf(out), (std::vector<int>{1, 2, 60, 61, 3, 4, 5}));
 
-    const std::string other = SaveAnimation("other.tvm", 20, 2, {1});
-    Bytes cut = ReadFile(newer);
-    cut.resize(cut.size() - 5);
-    WriteFile(PathOf("cut.tvm"), cut);
     struct Case {
         std::vector<std::string> args;
-        int status;
         std::string message;
     };
     const std::string fresh = PathOf("fresh.tvm");
-    for (const Case& c :
-         {Case{{"merge", base, other, "0", fresh}, CLI_FAILED, "it is 20 x 2 pixels"},
-          Case{{"merge", base, PathOf("cut.tvm"), "0", fresh},
-               CLI_FAILED,
-               "Unexpected file format."},
-          Case{{"merge", base, PathOf("none.tvm"), "0", fresh}, CLI_FAILED, "was not found."},
-          Case{{"merge", base, newer, "5", fresh}, CLI_USAGE, "from 0 to 4"},
-          Case{{"merge", base, newer, "-1", fresh}, CLI_USAGE, "from 0 to 4"},
-          Case{{"merge", base, newer, "x", fresh}, CLI_USAGE, "from 0 to 4"},
-          Case{{"merge", base, PathOf("w.gif"), "0", fresh}, CLI_USAGE, "import-gif"},
-          Case{{"merge", base, newer, "0", PathOf("out.gif")}, CLI_USAGE, "must end in .tvm"},
-          Case{{"merge", base, newer, "0"}, CLI_USAGE, "merge takes"}}) {
+    for (const Case& c : {Case{{"merge", base, newer, "5", fresh}, "from 0 to 4"},
+                          Case{{"merge", base, newer, "-1", fresh}, "from 0 to 4"},
+                          Case{{"merge", base, newer, "x", fresh}, "from 0 to 4"},
+                          Case{{"merge", base, PathOf("w.gif"), "0", fresh}, "import-gif"},
+                          Case{{"merge", base, newer, "0", PathOf("out.gif")}, "must end in .tvm"},
+                          Case{{"merge", base, newer, "0"}, "merge takes"}}) {
         run = RunTool(c.args);
-        EXPECT_EQ(run.m_nStatus, c.status) << c.message;
+        EXPECT_EQ(run.m_nStatus, CLI_USAGE) << c.message;
         EXPECT_NE(run.m_strErr.find(c.message), std::string::npos) << run.m_strErr;
         EXPECT_FALSE(std::filesystem::exists(fresh));
     }
@@ -334,29 +330,242 @@ TEST_F(Cli, ImportGifInsertsBeforeFrameAt) {
     EXPECT_EQ(merged.GetFrameDC(2)->GetPixel(1, 0), CR_WHITE);
     EXPECT_EQ(merged.GetFrameDC(3)->GetPixel(1, 0), CR_BLACK);
 
-    Bytes four = ReadFile(gif);
-    four[10] = 0x81;
-    WriteFile(PathOf("four.gif"), four);
-    const std::string wide = SaveAnimation("wide.tvm", 32, 2, {1});
+    EXPECT_EQ(RunTool({"import-gif", base, gif, "7", PathOf("fresh.tvm")}).m_nStatus, CLI_USAGE);
+    EXPECT_FALSE(std::filesystem::exists(PathOf("fresh.tvm")));
+}
+
+// Whatever keeps OTHER or IN from coming in whole, OUT is left as it was and the tool says
+// why; an import that stops half-way is no merge.
+TEST_F(Cli, AnImportThatDoesNotCompleteWritesNothing) {
+    const std::string base = SaveAnimation("base.tvm", 16, 2, {1, 2, 3});
+    const std::string newer = SaveAnimation("newer.tvm", 16, 2, {7, 8, 9}, 30, 1);
+    const std::string wide = SaveAnimation("wide.tvm", 20, 2, {1});
+    Bytes bytes = ReadFile(newer);
+    bytes.resize(bytes.size() - 5); // inside the memory record, after every frame
+    WriteFile(PathOf("cut.tvm"), bytes);
+    bytes = ReadFile(newer);
+    // The second frame record (after the 22-byte header and a record of 6 + 4 bytes) claims
+    // more bytes than a frame has.
+    bytes[22 + 10 + 2 + 1] = 0x10;
+    WriteFile(PathOf("oversized.tvm"), bytes);
+    WriteFile(PathOf("junk.tvm"), {'n', 'o', 't', ' ', 'a', 'n', 'i', 'm'});
+
+    const std::string clip = SaveAnimation("clip.tvm", 16, 2, {40, 41, 42, 43});
+    ASSERT_EQ(RunTool({"convert", clip, PathOf("clip.gif")}).m_nStatus, CLI_OK);
     ASSERT_EQ(RunTool({"convert", wide, PathOf("wide.gif")}).m_nStatus, CLI_OK);
-    const std::string fresh = PathOf("fresh.tvm");
+    bytes = ReadFile(PathOf("clip.gif"));
+    bytes[10] = 0x81;
+    WriteFile(PathOf("four.gif"), bytes);
+    bytes = ReadFile(PathOf("clip.gif"));
+    bytes.resize(bytes.size() - 40); // inside the second image
+    WriteFile(PathOf("cut.gif"), bytes);
+
+    const std::string out = PathOf("out.tvm");
+    WriteFile(out, {'o', 'l', 'd'});
+    const std::size_t files = CountFiles();
     struct Case {
-        std::string gif;
+        const char* command;
+        std::string input;
         std::string message;
+        bool bScarce = false; // the machine has almost no memory left
     };
-    for (const Case& c :
-         {Case{PathOf("four.gif"), "Cannot load or import the picture.\nTotal number of colors is "
-                                   "greater than 2. Warning !"},
-          Case{PathOf("wide.gif"), "Cannot load or import the picture.\nThe GIF animation is 32 x "
-                                   "2 pixels and this animation 16 x 2."},
-          Case{base, "Cannot load or import the picture."},
-          Case{PathOf("none.gif"), PathOf("none.gif") + " was not found."}}) {
-        run = RunTool({"import-gif", base, c.gif, "0", fresh});
+    const Case cases[] = {
+        {"merge", wide,
+         wide + " is 20 x 2 pixels and this animation 16 x 2.\nOnly an animation of the same "
+                "size can be imported."},
+        {"merge", PathOf("cut.tvm"), PathOf("cut.tvm") + " ends unexpectedly."},
+        {"merge", PathOf("oversized.tvm"), "Unexpected file format."},
+        {"merge", PathOf("junk.tvm"), "Unexpected file format."},
+        {"merge", PathOf("none.tvm"), PathOf("none.tvm") + " was not found."},
+        {"merge", newer, "There is not enough memory to import " + newer + ".", true},
+        {"import-gif", PathOf("wide.gif"),
+         "Cannot load or import the picture.\nThe GIF animation is 20 x 2 pixels and this "
+         "animation 16 x 2."},
+        {"import-gif", PathOf("four.gif"),
+         "Cannot load or import the picture.\nTotal number of colors is greater than 2. "
+         "Warning !"},
+        {"import-gif", PathOf("cut.gif"), "Cannot load or import the picture."},
+        {"import-gif", base, "Cannot load or import the picture."},
+        {"import-gif", PathOf("none.gif"), PathOf("none.gif") + " was not found."},
+        {"import-gif", PathOf("clip.gif"),
+         "There is not enough memory to import " + PathOf("clip.gif") + ".", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.input);
+        // Enough for the base's three frames of 16 x 2 (4 bytes each), too little for the
+        // four frames or entries that would come in.
+        const AvailableMemoryQuery old =
+            c.bScarce ? SetAvailableMemoryQuery([] { return std::uint64_t{3 * 4}; }) : nullptr;
+        const CRun run = RunTool({c.command, base, c.input, "1", out});
+        if (c.bScarce)
+            SetAvailableMemoryQuery(old);
         EXPECT_EQ(run.m_nStatus, CLI_FAILED);
         EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + c.message + "\n");
-        EXPECT_FALSE(std::filesystem::exists(fresh));
+        EXPECT_EQ(ReadFile(out), (Bytes{'o', 'l', 'd'}));
+        EXPECT_EQ(CountFiles(), files);
     }
-    EXPECT_EQ(RunTool({"import-gif", base, gif, "7", fresh}).m_nStatus, CLI_USAGE);
+}
+
+// Each input is read once, from start to end: a pipe in place of any input file gives the
+// same answer and the same output.
+TEST_F(Cli, EveryCommandReadsPipesAsFiles) {
+    const std::string base = SaveAnimation("base.tvm", 16, 2, {1, 2, 3}, 10, 1);
+    const std::string newer = SaveAnimation("newer.tvm", 16, 2, {7, 8}, 30, 1);
+    const std::string gif = PathOf("clip.gif");
+    ASSERT_EQ(RunTool({"convert", newer, gif}).m_nStatus, CLI_OK);
+    struct Case {
+        std::vector<std::string> args; // "OUT" stands for the output file
+        std::vector<std::size_t> inputs;
+    };
+    const Case cases[] = {
+        {{"info", base}, {1}},
+        {{"convert", base, "OUT.gif"}, {1}},
+        {{"convert", base, "OUT.tvm"}, {1}},
+        {{"merge", base, newer, "1", "OUT.tvm"}, {1, 2}},
+        {{"import-gif", base, gif, "1", "OUT.tvm"}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        std::vector<std::string> fromFiles = c.args;
+        std::vector<std::string> fromPipes = c.args;
+        std::vector<int> readEnds;
+        for (std::string& arg : fromFiles)
+            if (arg.starts_with("OUT"))
+                arg = PathOf("files" + arg.substr(3));
+        for (std::string& arg : fromPipes)
+            if (arg.starts_with("OUT"))
+                arg = PathOf("pipes" + arg.substr(3));
+        for (std::size_t input : c.inputs) {
+            // Small files: the whole content fits in the pipe before the tool reads it.
+            int fds[2];
+            ASSERT_EQ(::pipe(fds), 0);
+            const Bytes content = ReadFile(c.args[input]);
+            ASSERT_EQ(::write(fds[1], content.data(), content.size()),
+                      static_cast<ssize_t>(content.size()));
+            ::close(fds[1]);
+            readEnds.push_back(fds[0]);
+            fromPipes[input] = "/dev/fd/" + std::to_string(fds[0]);
+        }
+        const CRun files = RunTool(fromFiles);
+        const CRun pipes = RunTool(fromPipes);
+        for (int fd : readEnds)
+            ::close(fd);
+        EXPECT_EQ(files.m_nStatus, CLI_OK) << files.m_strErr;
+        EXPECT_EQ(pipes.m_nStatus, CLI_OK) << pipes.m_strErr;
+        EXPECT_EQ(pipes.m_strOut, files.m_strOut);
+        if (c.args.back().starts_with("OUT")) {
+            EXPECT_EQ(ReadFile(fromPipes.back()), ReadFile(fromFiles.back()));
+        }
+    }
+}
+
+// Named pipes in the built program: a second open would wait for a writer that never
+// comes.
+TEST_F(Cli, TheProgramReadsFifosOnce) {
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::string base = SaveAnimation("base.tvm", 16, 2, {1, 2, 3});
+    const std::string newer = SaveAnimation("newer.tvm", 16, 2, {7, 8}, 30, 1);
+    ASSERT_EQ(RunTool({"convert", newer, PathOf("clip.gif")}).m_nStatus, CLI_OK);
+    const Bytes gif = ReadFile(PathOf("clip.gif"));
+    ASSERT_EQ(RunTool({"merge", base, newer, "0", PathOf("merged.tvm")}).m_nStatus, CLI_OK);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::pair<std::string, Bytes>> fifos; // name, content
+        std::string out;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {{"convert", PathOf("in.gif"), PathOf("back.tvm")},
+         {{PathOf("in.gif"), gif}},
+         PathOf("back.tvm"),
+         {}},
+        {{"merge", PathOf("a.tvm"), PathOf("b.tvm"), "0", PathOf("out.tvm")},
+         {{PathOf("a.tvm"), ReadFile(base)}, {PathOf("b.tvm"), ReadFile(newer)}},
+         PathOf("out.tvm"),
+         ReadFile(PathOf("merged.tvm"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        std::vector<std::thread> writers;
+        for (const auto& [name, content] : c.fifos) {
+            ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+            writers.emplace_back([name = name, content = content] {
+                const int fd = ::open(name.c_str(), O_WRONLY);
+                if (fd >= 0) {
+                    (void)!::write(fd, content.data(), content.size());
+                    ::close(fd);
+                }
+            });
+        }
+        const CRun run = Spawn(c.args);
+        // Release a writer still waiting for its reader.
+        for (const auto& fifo : c.fifos) {
+            const int fd = ::open(fifo.first.c_str(), O_RDONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        for (std::thread& writer : writers)
+            writer.join();
+        EXPECT_EQ(run.m_nStatus, 0) << run.m_strErr;
+        if (!c.expected.empty()) {
+            EXPECT_EQ(ReadFile(c.out), c.expected);
+        } else {
+            EXPECT_EQ(TimesOf(c.out), (std::vector<int>{7, 8}));
+        }
+    }
+}
+
+// A convert stopped at any moment by Ctrl-C, TERM, HUP or kill -9 leaves the input, no
+// output or a whole one, and nothing else.
+TEST_F(Cli, AStoppedConvertLeavesNoTemporaryFile) {
+    // Most of a run is compressing the frames into the GIF, with the output open.
+    std::vector<int> times(16, 5);
+    const std::string input = SaveAnimation("in.tvm", 1024, 1024, times);
+    const std::string output = PathOf("out.gif");
+    auto start = [&input, &output] {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+            ::execl(TAVIMORO_CLI_PATH, TAVIMORO_CLI_PATH, "convert", input.c_str(), output.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    };
+    // One whole run, timed, gives the moments to stop the others at.
+    const auto began = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_GT(::waitpid(start(), &status, 0), 0);
+    const auto whole = std::chrono::steady_clock::now() - began;
+    const Bytes complete = ReadFile(output);
+    ASSERT_FALSE(complete.empty());
+    std::filesystem::rename(output, PathOf("whole.gif"));
+
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+        for (int eighth = 1; eighth < 8; eighth += 2) {
+            SCOPED_TRACE("signal " + std::to_string(signal) + " after " + std::to_string(eighth) +
+                         "/8 of a run");
+            std::filesystem::remove(output);
+            const pid_t pid = start();
+            ASSERT_GE(pid, 0);
+            std::this_thread::sleep_for(whole * eighth / 8);
+            ::kill(pid, signal);
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+                names.push_back(entry.path().filename().string());
+            std::sort(names.begin(), names.end());
+            if (std::filesystem::exists(output)) {
+                EXPECT_EQ(names, (std::vector<std::string>{"in.tvm", "out.gif", "whole.gif"}));
+                EXPECT_EQ(ReadFile(output), complete);
+            } else {
+                EXPECT_EQ(names, (std::vector<std::string>{"in.tvm", "whole.gif"}));
+            }
+        }
+    }
 }
 
 TEST_F(Cli, HelpDescribesEveryCommandAndMistakesAreUsageErrors) {

@@ -304,6 +304,8 @@ TEST_F(GifDocument, RefusedFilesLeaveTheDocumentAsItWas) {
         std::string openMessage;
         std::string importMessage;
     };
+    // File Open gives the reader's reason under the bad format.
+    const std::string BAD = "Unexpected file format.\n";
     std::vector<Case> cases;
     Bytes patched = good;
     patched[10] = 0x81; // four colours
@@ -311,14 +313,17 @@ TEST_F(GifDocument, RefusedFilesLeaveTheDocumentAsItWas) {
     patched = good;
     patched[6] = 0x01;
     patched[7] = 0x04; // width 1025
-    cases.push_back({"wide.gif", patched, "Unexpected file format.", MSG_CANNOT_IMPORT});
+    cases.push_back({"wide.gif", patched,
+                     BAD + "The GIF picture is not 1 to 1024 pixels on each side.",
+                     MSG_CANNOT_IMPORT});
     patched = good;
     patched[46 + 1] = 1; // first image one pixel to the right
-    cases.push_back({"moved.gif", patched, "Unexpected file format.", MSG_CANNOT_IMPORT});
+    cases.push_back({"moved.gif", patched, BAD + "A GIF image does not cover the whole picture.",
+                     MSG_CANNOT_IMPORT});
     // Cut inside the second frame: the first must not come in alone.
     Bytes cut(good.begin(), good.end() - 60);
-    cases.push_back({"cut.gif", cut, "Unexpected file format.", MSG_CANNOT_IMPORT});
-    cases.push_back({"empty.gif", {}, "Unexpected file format.", MSG_CANNOT_IMPORT});
+    cases.push_back({"cut.gif", cut, BAD + "The GIF file is cut short.", MSG_CANNOT_IMPORT});
+    cases.push_back({"empty.gif", {}, BAD + "The GIF file is cut short.", MSG_CANNOT_IMPORT});
 
     for (const Case& c : cases) {
         WriteFile(PathOf(c.name), c.file);

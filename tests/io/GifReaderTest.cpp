@@ -119,8 +119,11 @@ TEST(GifReader, ReadsFilesShapedLikeOtherProgramsWriteThem) {
         {"one control extension",
          {12, 3, 2, 8, false, "", true, images(12, 3, {25, -1}, false, 0)},
          {25, 25}},
-        // Index 0 is black and 1 white whatever the table says.
+        // The darker colour of the table in force is black, wherever the table lists it.
         {"white listed first", {16, 4, 2, 8, true, "", true, images(16, 4, {5}, false, 0)}, {5}},
+        {"white listed first in local tables, odd width",
+         {13, 4, 0, 8, true, "", false, images(13, 4, {5, 6}, false, 2)},
+         {5, 6}},
         {"no global table",
          {16, 4, 0, 8, false, "", false, images(16, 4, {5, 6}, false, 2)},
          {5, 6}},
@@ -137,9 +140,21 @@ TEST(GifReader, ReadsFilesShapedLikeOtherProgramsWriteThem) {
         ASSERT_EQ(read.m_frames.size(), c.layout.m_images.size()) << c.name;
         for (std::size_t i = 0; i < read.m_frames.size(); ++i) {
             EXPECT_EQ(read.m_frames[i].m_nDelay, c.delays[i]) << c.name << " image " << i;
+            // Our bits say 1 for white; a table that lists white first calls white 0.
+            Bytes drawn = c.layout.m_images[i].m_indices;
+            if (c.layout.m_bWhiteFirst)
+                for (std::uint8_t& index : drawn)
+                    index ^= 1;
             EXPECT_EQ(ToIndices(read.m_frames[i].m_bits, c.layout.m_nWidth, c.layout.m_nHeight),
-                      c.layout.m_images[i].m_indices)
+                      drawn)
                 << c.name << " image " << i;
+            const int width = c.layout.m_nWidth;
+            for (int y = 0; y < c.layout.m_nHeight && width % 8; ++y)
+                EXPECT_EQ(read.m_frames[i].m_bits[static_cast<std::size_t>(y) * StrideOf(width) +
+                                                  static_cast<std::size_t>(width / 8)] &
+                              (0xFF >> (width % 8)),
+                          0)
+                    << c.name << ": spare bits of row " << y;
         }
     }
 }

@@ -47,8 +47,8 @@ int PlannedRename(const char* from, const char* to) {
 int OpenFile(const char* path, int flags, mode_t mode) {
     return ::open(path, flags, mode);
 }
-const CFileSystemCalls PLANNED_CALLS = {OpenFile, PlannedWrite,  CountedFsync,
-                                        ::close,  PlannedRename, ::unlink};
+const CFileSystemCalls PLANNED_CALLS = {OpenFile,      PlannedWrite, CountedFsync, ::close,
+                                        PlannedRename, ::unlink,     ::linkat};
 
 class SafeFileBatch : public ::testing::Test {
 protected:

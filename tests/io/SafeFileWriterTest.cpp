@@ -2,6 +2,7 @@
 // temporary file is left; a good save replaces the content and keeps the file's mode. Real
 // failures too: a missing folder, a read-only folder or file system, a full disk.
 #include "SafeFileWriter.h"
+#include "SaveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using namespace savetest;
 
 // Which call fails, and how the calls behave otherwise. The calls are plain functions, so
 // the plan is global; each test starts from a clean one.
@@ -76,35 +77,8 @@ int PlannedRename(const char* from, const char* to) {
     return IsDue(g_plan.m_nRenames, g_plan.m_nFailRename) ? -1 : ::rename(from, to);
 }
 
-const CFileSystemCalls PLANNED_CALLS = {PlannedOpen,  PlannedWrite,  PlannedFsync,
-                                        PlannedClose, PlannedRename, ::unlink};
-
-Bytes MakeBytes(std::size_t size, unsigned seed) {
-    std::mt19937 rng(seed);
-    Bytes bytes(size);
-    for (unsigned char& b : bytes)
-        b = static_cast<unsigned char>(rng());
-    return bytes;
-}
-
-Bytes ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFilePlainly(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::string> ListFolder(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+const CFileSystemCalls PLANNED_CALLS = {PlannedOpen,   PlannedWrite, PlannedFsync, PlannedClose,
+                                        PlannedRename, ::unlink,     ::linkat};
 
 mode_t GetMode(const fs::path& path) {
     struct stat st {};
@@ -297,15 +271,16 @@ TEST_F(SafeFileWriter, AMissingFolderFailsCleanly) {
     EXPECT_FALSE(WriteFileSafely(m_folder / "", "abc", 3).IsOk()) << "a folder is no file name";
 }
 
+// Root writes anywhere, so the folder is tried as another user.
 TEST_F(SafeFileWriter, AReadOnlyFolderFailsCleanly) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root, where folder permissions do not stop a write; the "
-                        "read-only file system test covers this case";
     WriteFilePlainly(m_target, m_old);
+    ::chmod(m_target.c_str(), 0666);
     ::chmod(m_folder.c_str(), 0555);
-    const CFileResult result = WriteFileSafely(m_target, "abc", 3);
+    const auto result =
+        RunAs(GetTestUser(), OTHER_GID, [this] { return WriteFileSafely(m_target, "abc", 3); });
     ::chmod(m_folder.c_str(), 0755);
-    EXPECT_EQ(result.m_nError, EACCES);
+    ASSERT_TRUE(result) << "could not save as user " << GetTestUser();
+    EXPECT_EQ(result->m_nError, EACCES);
     EXPECT_EQ(ReadFile(m_target), m_old);
     EXPECT_EQ(ListFolder(m_folder), std::vector<std::string>{"old.tvm"});
 }

@@ -543,3 +543,38 @@ TEST(DcBlitFastPaths, MatchThePerPixelPath) {
             return;
     }
 }
+
+// Shrinks between 1-bit surfaces in the merging modes against the per-pixel path: factors
+// that do and do not divide, one axis growing, footprints across byte boundaries and clipped
+// at every edge.
+TEST(DcBlitFastPaths, MonoShrinksMatchThePerPixelPath) {
+    std::mt19937 rng(11);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // Pixels mostly of the colour that loses, so that both results of a merge occur.
+    auto biased = [&](int width, int height, bool bMostlyWhite) {
+        CBitmap bmp;
+        bmp.CreateBitmap(width, height, 1, 1, nullptr);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if ((pick(0, 19) != 0) == bMostlyWhite)
+                    bmp.GetRow(y)[x >> 3] |= static_cast<std::uint8_t>(0x80u >> (x & 7));
+        return bmp;
+    };
+    for (int round = 0; round < 800; ++round) {
+        const int mode = round % 2 ? BLACKONWHITE : WHITEONBLACK;
+        const CBitmap src = biased(pick(1, 140), pick(1, 30), mode == BLACKONWHITE);
+        const CBitmap dst = RandomBitmap(rng, pick(1, 40), pick(1, 12), true);
+        const CBlitArgs a{pick(-3, dst.GetWidth()),
+                          pick(-2, dst.GetHeight()),
+                          pick(1, 40),
+                          pick(1, 12),
+                          pick(-4, src.GetWidth()),
+                          pick(-3, src.GetHeight()),
+                          pick(1, 150),
+                          pick(1, 30),
+                          SRCCOPY};
+        ExpectSameAsPerPixel(dst, src, a, [mode](CDC& dc) { dc.SetStretchBltMode(mode); });
+        if (::testing::Test::HasFailure())
+            return;
+    }
+}

@@ -7,6 +7,7 @@
 #include "TavimoroView.h"
 #include "ViewHost.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <string>
@@ -35,7 +36,14 @@ public:
     bool m_bProgressNull = false;
     int m_nCancelAtStep = 0;
 
+    // Presentations show this view's own selection outline (GetSelOutline).
+    const CTavimoroView* m_pOutlineView = nullptr;
+
     // --- record --------------------------------------------------------------------------
+    // The outlines on the window: an inversion adds one or erases the same one again, a
+    // presentation leaves only the view's own.
+    std::vector<CSelOutline> m_outlines;
+    int m_nInversions = 0;
     std::vector<std::string> m_calls;
     std::vector<CRect> m_presented;
     int m_nInvalidations = 0;
@@ -72,6 +80,12 @@ public:
     void PresentRect(const CRect& rcClient) override {
         if (m_bRecordPresents)
             m_presented.push_back(rcClient);
+        if (m_pOutlineView) {
+            m_outlines.clear();
+            CSelOutline outline;
+            if (m_pOutlineView->GetSelOutline(outline))
+                m_outlines.push_back(outline);
+        }
         if (!m_pView)
             return;
         const CTavimoroView& v = *m_pView;
@@ -81,6 +95,14 @@ public:
         m_dcScreen.StretchBlt(rcClient.left, rcClient.top, rcClient.Width(), rcClient.Height(),
                               &v.m_dcCompose, x, y, rcClient.Width() / z, rcClient.Height() / z,
                               SRCCOPY);
+    }
+    void InvertOutline(const CSelOutline& outline) override {
+        ++m_nInversions;
+        const auto it = std::find(m_outlines.begin(), m_outlines.end(), outline);
+        if (it != m_outlines.end())
+            m_outlines.erase(it);
+        else
+            m_outlines.push_back(outline);
     }
     void Invalidate(bool bErase) override {
         ++m_nInvalidations;

@@ -4,13 +4,17 @@
 #include "MainFrame.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "MemoryViewer.h"
 #include "ShellDialogs.h"
 #include "TavimoroView.h"
 #include "TonePattern.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -18,6 +22,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 
 namespace {
@@ -29,6 +34,7 @@ public:
     explicit CFrameHost(CMainFrame& frame) : m_frame(frame) {}
 
     void PresentRect(const CRect&) override {}
+    void InvertOutline(const CSelOutline&) override {}
     void Invalidate(bool) override {}
     void SetCapture() override {}
     void ReleaseCapture() override {}
@@ -146,6 +152,11 @@ private slots:
         QCOMPARE(f.m_frame.GetField(IDC_PEN_WIDTH)->value(), 1);
         QCOMPARE(f.m_frame.GetField(IDC_ERASER)->value(), 10);
         QCOMPARE(f.m_frame.GetField(IDC_SEGMENT_END)->maximum(), 1);
+        // Fields without a label say what they are, the duration in which unit.
+        QCOMPARE(f.m_frame.GetField(IDC_PREV_OVERLAYS)->toolTip(),
+                 QString("Previous frames shown"));
+        QCOMPARE(f.m_frame.GetField(IDC_NEXT_OVERLAYS)->toolTip(), QString("Next frames shown"));
+        QVERIFY(f.m_frame.GetField(IDC_DURATION)->toolTip().endsWith("in hundredths of a second"));
     }
 
     void durationFieldStoresTheFrameTime() {
@@ -236,6 +247,7 @@ private slots:
         QTest::newRow("Navigator") << ID_VIEW_NAVIGATOR << "Navigator";
         QTest::newRow("Fill style") << ID_VIEW_FILL_STYLE << "Fill style";
         QTest::newRow("Play options") << ID_VIEW_PLAY_OPTIONS << "Play options";
+        QTest::newRow("Select") << ID_VIEW_SELECTION_OPTIONS << "Select";
         QTest::newRow("Status bar") << ID_VIEW_STATUS_BAR << "";
     }
     void barTogglesHideAndShowTheirBars() {
@@ -285,6 +297,8 @@ private slots:
         QTest::newRow("F4 line") << int(Qt::Key_F4) << 0 << 32790 << true;
         QTest::newRow("F6 parallel") << int(Qt::Key_F6) << 0 << 32796 << true;
         QTest::newRow("F10 filled ellipse") << int(Qt::Key_F10) << 0 << 32795 << true;
+        QTest::newRow("F1 selection") << int(Qt::Key_F1) << 0 << ID_TOOL_SELECTION << true;
+        QTest::newRow("O transparency") << int(Qt::Key_O) << 0 << ID_SEL_TRANSPARENT << false;
         QTest::newRow("minus") << int(Qt::Key_Minus) << 0 << ID_PREV_OVERLAY << false;
         QTest::newRow("plus") << int(Qt::Key_Plus) << 0 << ID_NEXT_OVERLAY << false;
         QTest::newRow("shifted plus")
@@ -321,13 +335,11 @@ private slots:
 
     void onlyWorkingCommandsAreOffered() {
         CFrameFixture f;
-        for (int id : {32787, 32826, 32829, 32890, 61213, 61214, 61215, 32825, 32815, 57635, 57634,
-                       57637, 61230, 32824, 32886, 57664, 61212})
+        for (int id : {57635, 57634, 57637, 61230, 32824})
             QVERIFY2(!f.m_frame.GetAction(id), qPrintable(QString::number(id)));
-        QVERIFY(!f.m_frame.GetToolBar("Select"));
         // No separator at an end or next to another one.
         for (const char* caption :
-             {"Toolbar", "Toolbox", "Play options", "Navigator", "Fill style"}) {
+             {"Toolbar", "Toolbox", "Play options", "Select", "Navigator", "Fill style"}) {
             const QList<QAction*> items = f.m_frame.GetToolBar(caption)->actions();
             QVERIFY(!items.isEmpty());
             QVERIFY2(!items.first()->isSeparator() && !items.last()->isSeparator(),
@@ -336,6 +348,67 @@ private slots:
                 QVERIFY2(!(items[i]->isSeparator() && items[i - 1]->isSeparator()),
                          qPrintable(caption));
         }
+    }
+
+    // The bar's buttons in order, docked right of the tones; the modes are off while a
+    // selection floats and the current one is checked.
+    void selectBarFollowsTheSelection() {
+        CFrameFixture f;
+        QVERIFY(f.Show());
+        QToolBar* bar = f.m_frame.GetToolBar("Select");
+        QVERIFY(bar);
+        const std::vector<int> ids{32826, 32827, 32828, 32829, 0, 61213, 61214, 0, 61215, 32890};
+        const QList<QAction*> items = bar->actions();
+        QCOMPARE(items.size(), qsizetype(ids.size()));
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (ids[i] == 0)
+                QVERIFY(items[qsizetype(i)]->isSeparator());
+            else
+                QCOMPARE(items[qsizetype(i)], f.m_frame.GetAction(ids[i]));
+        }
+        QCOMPARE(f.m_frame.toolBarArea(bar), Qt::TopToolBarArea);
+        const QToolBar* tones = f.m_frame.GetToolBar("Fill style");
+        QCOMPARE(bar->geometry().top(), tones->geometry().top());
+        QVERIFY(bar->geometry().left() >= tones->geometry().right());
+        for (int id : {32826, 32827, 32828, 32829, 61213, 61214, 61215, 32890})
+            QVERIFY2(!f.m_frame.GetAction(id)->icon().isNull(), qPrintable(QString::number(id)));
+        QCOMPARE(f.m_frame.GetAction(32826)->toolTip(), QString("Select and non uniform scale"));
+        QCOMPARE(f.m_frame.GetAction(32826)->statusTip(),
+                 QString("Non proportional scale the current selection"));
+
+        f.m_frame.GetAction(32828)->trigger();
+        QVERIFY(f.m_frame.GetAction(32828)->isChecked());
+        QVERIFY(!f.m_frame.GetAction(32826)->isChecked());
+        f.m_frame.OnCommand(ID_TOOL_SELECTION);
+        f.m_view.LiftSelection(10, 10, 20, 20);
+        f.m_frame.UpdateCommandUI();
+        for (int id = 32826; id <= 32829; ++id)
+            QVERIFY(!f.m_frame.GetAction(id)->isEnabled());
+        QVERIFY(f.m_frame.GetAction(61213)->isEnabled());
+        QTest::keyClick(f.m_pCanvas, Qt::Key_F2); // another tool pastes the selection
+        QVERIFY(f.m_frame.GetAction(32826)->isEnabled());
+        QVERIFY(f.m_frame.GetAction(32828)->isChecked());
+    }
+
+    // The effects' keys, each seen by what it does.
+    void effectKeysReachTheView() {
+        CFrameFixture f(3);
+        QVERIFY(f.Show());
+        CDC& frame = *f.m_doc.GetFrameDC(0);
+        frame.SetPixel(0, 0, CR_BLACK);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_F11);
+        QCOMPARE(frame.GetPixel(159, 0), CR_BLACK);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_F12);
+        QCOMPARE(frame.GetPixel(159, 119), CR_BLACK);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_N);
+        QCOMPARE(frame.GetPixel(159, 119), CR_WHITE);
+        QCOMPARE(frame.GetPixel(0, 0), CR_BLACK);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_Home);
+        QCOMPARE(f.m_view.m_crPrimary, CR_WHITE);
+        f.m_doc.GetFrameDC(1)->SetPixel(3, 3, CR_WHITE);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_Right);
+        QTest::keyClick(f.m_pCanvas, Qt::Key_Down); // frame 0 black, frame 2 white: ink taken
+        QCOMPARE(f.m_doc.GetFrameDC(1)->GetPixel(3, 3), CR_BLACK);
     }
 
     void commandsTheViewDeclinesGoToTheApplication() {
@@ -399,6 +472,91 @@ private slots:
         f.m_frame.OnCommand(ID_HELP_GUIDE);
         ShellDialogs::SetHooks({});
         QVERIFY2(shown.endsWith("tavimoro.html was not found."), qPrintable(shown));
+    }
+
+    // With the guide beside the program but nothing to open it with, the user learns where
+    // the file is.
+    void helpWithoutAnOpenerNamesTheGuide() {
+        CFrameFixture f;
+        const QString guide =
+            QDir(QCoreApplication::applicationDirPath()).filePath("tavimoro.html");
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html></html>");
+        file.close();
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
+        QString shown;
+        ShellDialogs::SetHooks({[&shown](const QString& text, const QString&, unsigned) {
+                                    shown = text;
+                                    return IDOK;
+                                },
+                                {}});
+        f.m_frame.OnCommand(ID_HELP_GUIDE);
+        ShellDialogs::SetHooks({});
+        qputenv("PATH", path);
+        QFile::remove(guide);
+        QVERIFY2(shown.startsWith("No program could open the user guide.") && shown.contains(guide),
+                 qPrintable(shown));
+    }
+
+    // The memory panel's buttons and list: store without marking the document changed,
+    // stamp a stored frame onto another as an undoable change, delete by the selection rules;
+    // the selection survives a refresh and a new document.
+    void memoryPanelStoresRestoresAndDeletes() {
+        CFrameFixture f(2);
+        QVERIFY(f.Show());
+        CMemoryViewer* panel = f.m_frame.GetMemoryViewer();
+        QListWidget* list = panel->GetList();
+        QCOMPARE(panel->windowTitle(), QString("Memory Viewer"));
+        QCOMPARE(f.m_frame.dockWidgetArea(panel), Qt::BottomDockWidgetArea);
+        QCOMPARE(panel->GetThumbSize(), QSize(120, 90));
+        QCOMPARE(list->count(), 0);
+        auto button = [&](int id) { return panel->findChild<QToolButton*>(QString::number(id)); };
+        auto clickItem = [&](int row) {
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(row)).center());
+        };
+
+        f.m_doc.GetFrameDC(0)->SetPixel(3, 4, CR_BLACK);
+        QTest::mouseClick(button(1038), Qt::LeftButton);
+        QTest::mouseClick(button(1038), Qt::LeftButton);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->item(0)->text(), QString("1"));
+        QCOMPARE(list->item(1)->text(), QString("2"));
+        QVERIFY(!f.m_doc.IsModified());
+        const QImage thumb = list->item(0)->icon().pixmap(120, 90).toImage();
+        QCOMPARE(thumb.pixelColor(0, 0), QColor(Qt::black));
+        QCOMPARE(thumb.pixelColor(60, 45), QColor(Qt::white));
+
+        clickItem(1);
+        QCOMPARE(panel->GetSelected(), 1);
+        f.m_frame.OnCommand(ID_FRAME_NEXT);
+        QTest::mouseClick(button(1039), Qt::LeftButton);
+        QCOMPARE(f.m_doc.GetFrameDC(1)->GetPixel(3, 4), CR_BLACK);
+        QVERIFY(f.m_doc.IsModified());
+        f.m_view.OnEditUndo();
+        QCOMPARE(f.m_doc.GetFrameDC(1)->GetPixel(3, 4), CR_WHITE);
+
+        // Clicking beside the items selects none: restore then does nothing.
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->width() - 5, 5));
+        QCOMPARE(panel->GetSelected(), -1);
+
+        clickItem(0);
+        f.m_view.OnInitialUpdate(); // a new document keeps the selection
+        QCOMPARE(panel->GetSelected(), 0);
+        QTest::mouseClick(button(1041), Qt::LeftButton);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(panel->GetSelected(), -1);
+        QTest::mouseClick(button(1041), Qt::LeftButton);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(f.m_doc.GetMemoryList().size(), std::size_t{1});
+
+        // The View toggle hides and shows it.
+        f.m_frame.OnCommand(ID_VIEW_MEMORY);
+        QVERIFY(!panel->isVisible());
+        f.m_frame.OnCommand(ID_VIEW_MEMORY);
+        QVERIFY(panel->isVisible());
     }
 
     void cursorTextAndHoverPrompts() {

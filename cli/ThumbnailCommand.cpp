@@ -1,0 +1,51 @@
+#include "ThumbnailCommand.h"
+
+#include "CliCommands.h"
+#include "CoverFrame.h"
+#include "PngWriter.h"
+
+#include <charconv>
+
+namespace {
+
+constexpr int DEFAULT_SIZE = 128;
+constexpr int MAX_SIZE = 1024;
+
+int Fail(std::ostream& err, const std::string& message, int status) {
+    err << "tavimoro-cli: " << message << '\n';
+    if (status == CLI_USAGE)
+        err << "Try 'tavimoro-cli --help'.\n";
+    return status;
+}
+
+} // namespace
+
+int RunThumbnail(const std::vector<std::string>& args, std::ostream& err) {
+    int size = DEFAULT_SIZE;
+    std::vector<std::string> files;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "-s" && i + 1 < args.size()) {
+            const std::string& text = args[++i];
+            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
+            if (error != std::errc() || end != text.data() + text.size() || size < 1 ||
+                size > MAX_SIZE)
+                return Fail(err, "The size must be an integer from 1 to 1024.", CLI_USAGE);
+        } else {
+            files.push_back(args[i]);
+        }
+    }
+    if (files.size() != 2)
+        return Fail(err, "thumbnail needs IN and OUT.png.", CLI_USAGE);
+
+    CBitmap cover;
+    CFileResult result = ReadCoverFrame(files[0], cover);
+    if (!result.IsOk())
+        return Fail(err, result.m_strMessage, CLI_FAILED);
+    const CBitmap shrunk = ShrinkToFit(cover, size);
+    const std::vector<std::uint8_t> png =
+        EncodeMonoPng(shrunk.GetBits(), shrunk.GetWidth(), shrunk.GetHeight(), shrunk.GetStride());
+    if (png.empty())
+        return Fail(err, "The PNG picture could not be made.", CLI_FAILED);
+    result = WriteFileSafely(files[1], png.data(), png.size());
+    return result.IsOk() ? CLI_OK : Fail(err, result.m_strMessage, CLI_FAILED);
+}

@@ -1,0 +1,11 @@
+// 1-bit pictures as PNG files, through libpng: rows in the frame layout (most significant bit
+// leftmost, 1 = white) are exactly PNG's 1-bit greyscale rows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The whole PNG file of a width × height picture whose rows lie `stride` bytes apart; empty
+// when libpng fails.
+std::vector<std::uint8_t> EncodeMonoPng(const std::uint8_t* bits, int width, int height,
+                                        int stride);

@@ -1,0 +1,71 @@
+#include "MemoryIcons.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// A strip of film across the top: a band with three sprocket holes.
+void PaintStripEdge(QPainter& p, const QColor& ink) {
+    p.fillRect(QRectF(1, 1, 14, 5), ink);
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    for (int x : {3, 7, 11})
+        p.fillRect(QRectF(x, 2.5, 2, 2), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+void PaintArrow(QPainter& p, const QColor& ink, bool bDown) {
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(8, 8), QPointF(8, 14));
+    QPainterPath head;
+    if (bDown) {
+        head.moveTo(4, 11);
+        head.lineTo(12, 11);
+        head.lineTo(8, 15.5);
+    } else {
+        head.moveTo(4, 11);
+        head.lineTo(12, 11);
+        head.lineTo(8, 6.5);
+    }
+    head.closeSubpath();
+    p.setPen(Qt::NoPen);
+    p.fillPath(head, ink);
+}
+
+QPixmap Paint(EMemoryIcon kind, const QColor& ink, int scale) {
+    QPixmap pixmap(16 * scale, 16 * scale);
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (kind == EMemoryIcon::Delete) {
+        // One frame of film with its holes down both sides, crossed out.
+        p.setPen(QPen(ink, 1.2));
+        p.drawRect(QRectF(2.5, 1.5, 11, 13));
+        for (int y : {3, 7, 11}) {
+            p.fillRect(QRectF(3.5, y, 1.5, 1.5), ink);
+            p.fillRect(QRectF(11, y, 1.5, 1.5), ink);
+        }
+        p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(5.5, 4.5), QPointF(10.5, 11.5));
+        p.drawLine(QPointF(10.5, 4.5), QPointF(5.5, 11.5));
+    } else {
+        PaintStripEdge(p, ink);
+        PaintArrow(p, ink, kind == EMemoryIcon::Store);
+    }
+    return pixmap;
+}
+
+} // namespace
+
+QIcon MakeMemoryIcon(EMemoryIcon kind, const QPalette& palette) {
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        icon.addPixmap(Paint(kind, palette.color(QPalette::Active, QPalette::WindowText), scale),
+                       QIcon::Normal);
+        icon.addPixmap(Paint(kind, palette.color(QPalette::Disabled, QPalette::WindowText), scale),
+                       QIcon::Disabled);
+    }
+    return icon;
+}
