@@ -3,6 +3,7 @@
 
 #include "BmpCodec.h"
 #include "DocumentErrors.h"
+#include "SafeFileBatch.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -34,24 +35,33 @@ CFileResult CTavimoroDoc::ExportBitmaps(const std::string& path, CProgress* prog
     if (fileSize == 0)
         return Failure("Cannot export pictures of " + size + " pixels as BMP files");
     const std::string base = GetBitmapBaseName(path);
-    // One file's bytes, reused for every frame.
+    // One file's bytes, reused for every frame. The files are synced and put in place
+    // together; a failure or a cancel still puts the files before it in place.
     std::vector<std::uint8_t> file(fileSize);
+    CSafeFileBatch batch;
     for (int i = 0; i < GetFrameCount(); ++i) {
         const CBitmap& bitmap = *GetFrameBitmap(i);
         const bool bFits = bitmap.IsMonochrome() && bitmap.GetSize() == GetAnimSize();
         if (!bFits || EncodeBmp(bitmap.GetBits(), bitmap.GetByteSize(), m_nWidth, m_nHeight,
-                                file.data(), file.size()) != BMP_OK)
+                                file.data(), file.size()) != BMP_OK) {
+            batch.Commit();
             return Failure("Frame " + std::to_string(i + 1) + " has no picture of " + size);
+        }
         char number[16];
         std::snprintf(number, sizeof number, "%04d", i);
-        CFileResult result = WriteFileSafely(base + number + ".bmp", file.data(), file.size());
-        if (!result.IsOk())
+        CFileResult result = batch.Add(base + number + ".bmp", file.data(), file.size());
+        if (!result.IsOk()) {
+            batch.Commit();
             return result;
+        }
         if (progress && !progress->Step(i + 1, GetFrameCount())) {
+            result = batch.Commit();
+            if (!result.IsOk())
+                return result;
             result.m_nError = ECANCELED;
             result.m_strMessage = MSG_CANCELLED;
             return result;
         }
     }
-    return {};
+    return batch.Commit();
 }

@@ -13,6 +13,11 @@ CFrame::CFrame(int width, int height, const std::uint8_t* bits) {
     m_dc.SelectObject(&m_bitmap);
 }
 
+CFrame::CFrame(int width, int height, CToFill) {
+    m_bitmap.CreateBitmapToFill(width, height);
+    m_dc.SelectObject(&m_bitmap);
+}
+
 CFrame::~CFrame() {
     // Whatever drawing code left selected goes with its saved state.
     m_dc.RestoreDC(-1);

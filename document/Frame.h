@@ -12,6 +12,9 @@ public:
     // A frame whose picture is taken from bits in the frame layout (at least the bitmap's
     // bytes), time exposure 0.
     CFrame(int width, int height, const std::uint8_t* bits);
+    // A frame whose bitmap bytes the caller writes next, all of them; time exposure 0.
+    struct CToFill {};
+    CFrame(int width, int height, CToFill);
     virtual ~CFrame();
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;

@@ -141,14 +141,19 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
                       reader.GetBytesRead());
 
     // The frames gather aside, so a file refused half-way changes nothing.
+    // Each image is decoded straight into its frame. The decoder writes every byte of a row
+    // but the pad byte that rows of some widths have: that one is white, as in a new frame.
     std::vector<std::unique_ptr<CFrame>> frames;
-    std::vector<std::uint8_t> bits(frameBytes, 0xFF);
+    const bool bPadded = (width + 7) / 8 < CBitmap::MonoStride(width);
     for (CGifImage& image : images) {
-        status = reader.DecodeImage(image, bits.data(), bits.size());
+        auto frame = std::make_unique<CFrame>(width, height, CFrame::CToFill{});
+        CBitmap& bitmap = frame->m_bitmap;
+        for (int y = 0; bPadded && y < height; ++y)
+            bitmap.GetRow(y)[bitmap.GetStride() - 1] = 0xFF;
+        status = reader.DecodeImage(image, bitmap.GetBits(), bitmap.GetByteSize());
         if (status != GIF_READ_OK)
             RefuseGif(status, newDocument);
         image.m_code = {};
-        auto frame = std::make_unique<CFrame>(width, height, bits.data());
         frame->m_timeExposure = image.m_nDelay;
         frames.push_back(std::move(frame));
     }

@@ -72,15 +72,42 @@ void CTvmRecordReader::ReadBlock(std::uint32_t count) {
     // A shorter record leaves the rest of the buffer as the record before left it.
     if (count > m_frame.size())
         ThrowBadFormat();
+    RestoreLastRecord();
     m_ar.Read(m_frame.data(), count);
+}
+
+bool CTvmRecordReader::IsWholeRawRecord(std::uint32_t count) const {
+    return !m_pDecoder && count == m_frame.size();
+}
+
+// The bitmap's bytes come first in a record; what follows them (rows wider than the bitmap's
+// stride) stays in the buffer, where the next record may need it.
+void CTvmRecordReader::ReadWholeRecord(CBitmap& bitmap) {
+    const std::size_t bytes = bitmap.GetByteSize();
+    m_ar.Read(bitmap.GetBits(), bytes);
+    m_ar.Read(m_frame.data() + bytes, m_frame.size() - bytes);
+    m_pLastRecord = &bitmap;
+}
+
+void CTvmRecordReader::RestoreLastRecord() {
+    if (m_pLastRecord)
+        m_pLastRecord->GetBitmapBits(m_pLastRecord->GetByteSize(), m_frame.data());
+    m_pLastRecord = nullptr;
 }
 
 std::unique_ptr<CFrame> CTvmRecordReader::ReadFrame() {
     if (m_nVersion == 2)
         m_ar.Skip(TVM_V2_RECORD_PAD);
     const int time = m_ar.ReadWord();
-    ReadBlock(m_ar.ReadDword());
-    auto frame = std::make_unique<CFrame>(m_nWidth, m_nHeight, m_frame.data());
+    const std::uint32_t count = m_ar.ReadDword();
+    std::unique_ptr<CFrame> frame;
+    if (IsWholeRawRecord(count)) {
+        frame = std::make_unique<CFrame>(m_nWidth, m_nHeight, CFrame::CToFill{});
+        ReadWholeRecord(frame->m_bitmap);
+    } else {
+        ReadBlock(count);
+        frame = std::make_unique<CFrame>(m_nWidth, m_nHeight, m_frame.data());
+    }
     frame->m_timeExposure = time;
     return frame;
 }
@@ -89,9 +116,15 @@ std::unique_ptr<CBitmap> CTvmRecordReader::ReadMemoryBitmap() {
     const std::uint32_t count = m_ar.ReadDword();
     if (count > m_frame.size())
         ThrowBadFormat();
-    m_ar.Read(m_frame.data(), count);
     auto bitmap = std::make_unique<CBitmap>();
-    bitmap->CreateBitmap(m_nWidth, m_nHeight, 1, 1, m_frame.data());
+    if (count == m_frame.size()) {
+        bitmap->CreateBitmapToFill(m_nWidth, m_nHeight);
+        ReadWholeRecord(*bitmap);
+    } else {
+        RestoreLastRecord();
+        m_ar.Read(m_frame.data(), count);
+        bitmap->CreateBitmap(m_nWidth, m_nHeight, 1, 1, m_frame.data());
+    }
     bitmap->SetBitmapDimension(m_nWidth, m_nHeight);
     return bitmap;
 }

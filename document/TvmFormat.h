@@ -60,6 +60,11 @@ public:
 
 private:
     void ReadBlock(std::uint32_t count);
+    // A raw record of exactly the frame's block size is read straight into its bitmap; the
+    // buffer then takes the record back only when a shorter record needs its tail.
+    bool IsWholeRawRecord(std::uint32_t count) const;
+    void ReadWholeRecord(CBitmap& bitmap);
+    void RestoreLastRecord();
 
     CArchive& m_ar;
     int m_nVersion;
@@ -68,4 +73,5 @@ private:
     std::vector<std::uint8_t> m_frame;
     std::vector<std::uint8_t> m_code;
     CLzwDecoder* m_pDecoder = nullptr;
+    const CBitmap* m_pLastRecord = nullptr; // the record read straight into a bitmap
 };

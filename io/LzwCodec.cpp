@@ -2,16 +2,18 @@
 #include "LzwCodec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+
+static_assert(std::endian::native == std::endian::little, "the bit access assumes little-endian");
 
 namespace {
 
 constexpr std::uint16_t NO_CODE = 0xFFFF;
 constexpr unsigned MAX_CODE_WIDTH = 12;
 constexpr unsigned TABLE_SIZE = 1u << MAX_CODE_WIDTH; // codes 0..4095
-// A code's prefix is always a smaller code, so no string is longer than the table.
-constexpr std::size_t STACK_SIZE = TABLE_SIZE;
 
 std::size_t GetRowStride(int rowWidth) {
     return (static_cast<std::size_t>(rowWidth) + 15) / 16 * 2;
@@ -28,27 +30,35 @@ unsigned GetMinCodeSize(int bitsPerPixel) {
     return bitsPerPixel == 1 ? 2u : static_cast<unsigned>(bitsPerPixel);
 }
 
-// Packs codes least significant bit first into a bounded buffer. Once the buffer is full
-// further bytes are dropped and IsFull() says so.
+// Packs codes least significant bit first into a bounded buffer, four bytes at a time while
+// there is room. Once the buffer is full further bytes are dropped and IsFull() says so.
 class CCodeWriter {
 public:
     CCodeWriter(std::uint8_t* out, std::size_t outSize) : m_pOut(out), m_nSize(outSize) {}
 
     void PutCode(unsigned code, unsigned width) {
-        m_nAcc |= code << m_nBits;
+        m_nAcc |= static_cast<std::uint64_t>(code) << m_nBits;
         m_nBits += width;
-        while (m_nBits >= 8) {
-            PutByte(static_cast<std::uint8_t>(m_nAcc));
-            m_nAcc >>= 8;
-            m_nBits -= 8;
+        if (m_nBits >= 32) {
+            if (m_nSize - m_nPos >= 4) {
+                const auto word = static_cast<std::uint32_t>(m_nAcc);
+                std::memcpy(m_pOut + m_nPos, &word, 4);
+                m_nPos += 4;
+            } else {
+                for (int i = 0; i < 4; ++i)
+                    PutByte(static_cast<std::uint8_t>(m_nAcc >> (8 * i)));
+            }
+            m_nAcc >>= 32;
+            m_nBits -= 32;
         }
     }
     // The last, partly filled byte counts as a whole one.
     void Finish() {
-        if (m_nBits > 0)
+        for (; m_nBits > 0; m_nBits -= std::min(m_nBits, 8u)) {
             PutByte(static_cast<std::uint8_t>(m_nAcc));
+            m_nAcc >>= 8;
+        }
         m_nAcc = 0;
-        m_nBits = 0;
     }
     bool IsFull() const { return m_bFull; }
     std::size_t GetLength() const { return m_nPos; }
@@ -64,10 +74,86 @@ private:
     std::uint8_t* m_pOut;
     std::size_t m_nSize;
     std::size_t m_nPos = 0;
-    std::uint32_t m_nAcc = 0; // at most 7 + 12 bits pending
+    std::uint64_t m_nAcc = 0; // at most 31 + 12 bits pending
     unsigned m_nBits = 0;
     bool m_bFull = false;
 };
+
+std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
+    std::uint64_t value;
+    std::memcpy(&value, p, 8);
+    return __builtin_bswap64(value);
+}
+
+void StoreBigEndian64(std::uint8_t* p, std::uint64_t value) {
+    value = __builtin_bswap64(value);
+    std::memcpy(p, &value, 8);
+}
+
+// Appends pixels, most significant bit first, to a buffer with 8 spare bytes at its end. The
+// pending bits are stored after every append, so everything appended can be read back at
+// once. At most 56 bits an append.
+class CPixelAppender {
+public:
+    explicit CPixelAppender(std::uint8_t* out) : m_pOut(out) {}
+
+    // count bits at the top of bits, the rest 0.
+    void Put(std::uint64_t bits, unsigned count) {
+        m_nAcc |= bits >> m_nBits;
+        m_nBits += count;
+        StoreBigEndian64(m_pOut + m_nByte, m_nAcc);
+        const unsigned bytes = m_nBits >> 3;
+        m_nByte += bytes;
+        m_nAcc <<= bytes * 8;
+        m_nBits &= 7;
+    }
+    // Appends count earlier pixels starting at pixel position from; from + count is at most
+    // the current position.
+    void Copy(std::size_t from, std::size_t count) {
+        constexpr unsigned CHUNK = 56;
+        for (; count > CHUNK; count -= CHUNK, from += CHUNK)
+            Put(Read(from) & ~(~std::uint64_t{0} >> CHUNK), CHUNK);
+        Put(Read(from) & ~(~std::uint64_t{0} >> count), static_cast<unsigned>(count));
+    }
+    std::size_t GetPosition() const { return m_nByte * 8 + m_nBits; }
+
+private:
+    // At least 57 pixels from position at the top.
+    std::uint64_t Read(std::size_t at) const {
+        return LoadBigEndian64(m_pOut + (at >> 3)) << (at & 7);
+    }
+
+    std::uint8_t* m_pOut;
+    std::size_t m_nByte = 0;
+    std::uint64_t m_nAcc = 0; // the bits of the byte at m_nByte, from the top
+    unsigned m_nBits = 0;
+};
+
+// Lays pixels that follow one another out as rows of the frame layout: only each row's
+// pixel bytes are written, a row's spare bits come out 0 and its pad byte stays as it was.
+void SpreadIntoRows(const std::uint8_t* pixels, std::size_t count, std::size_t width,
+                    std::size_t stride, std::uint8_t* out) {
+    if (width % 16 == 0) {
+        // No spare bits or pad bytes: the rows already lie one after another.
+        std::memcpy(out, pixels, (count + 7) / 8);
+        return;
+    }
+    for (std::size_t first = 0; first < count; first += width, out += stride) {
+        const std::size_t n = std::min(width, count - first);
+        const std::size_t bytes = (n + 7) / 8;
+        const std::uint8_t* from = pixels + first / 8;
+        const unsigned shift = first % 8;
+        if (shift == 0) {
+            std::memcpy(out, from, bytes);
+        } else {
+            for (std::size_t i = 0; i < bytes; ++i)
+                out[i] =
+                    static_cast<std::uint8_t>((from[i] << shift) | (from[i + 1] >> (8 - shift)));
+        }
+        if (n % 8)
+            out[bytes - 1] &= static_cast<std::uint8_t>(0xFF << (8 - n % 8));
+    }
+}
 
 } // namespace
 
@@ -111,7 +197,11 @@ std::size_t GetLzwFrameBytes(std::size_t pixelCount, int rowWidth) {
     return rowsBefore * stride + lastRowBytes;
 }
 
-CLzwEncoder::CLzwEncoder() : m_childTable(2 * TABLE_SIZE, NO_CODE) {}
+CLzwEncoder::CLzwEncoder()
+    : m_childTable(2 * TABLE_SIZE, NO_CODE), m_runTable(2 * TABLE_SIZE, NO_CODE),
+      // Code 4096 is defined for a moment before the clear that follows at once.
+      m_pairTable(4 * TABLE_SIZE, NO_CODE), m_prefixOf(TABLE_SIZE + 1, NO_CODE),
+      m_lastPixelOf(TABLE_SIZE + 1, 0) {}
 
 CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                                std::size_t pixelCount, int rowWidth, int bitsPerPixel,
@@ -133,7 +223,15 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
     unsigned codeWidth = minCodeSize + 1;
     unsigned nextCode = firstFree;
     std::uint16_t* child = m_childTable.data();
+    std::uint16_t* run = m_runTable.data();
+    std::uint16_t* pair = m_pairTable.data();
+    std::uint16_t* prefixOf = m_prefixOf.data();
+    std::uint8_t* lastPixelOf = m_lastPixelOf.data();
     std::fill(m_childTable.begin(), m_childTable.end(), NO_CODE);
+    std::fill(m_runTable.begin(), m_runTable.end(), NO_CODE);
+    std::fill(m_pairTable.begin(), m_pairTable.end(), NO_CODE);
+    // Roots have no prefix, so no pair leads to them.
+    std::fill(prefixOf, prefixOf + firstFree, NO_CODE);
 
     CCodeWriter writer(out, outSize);
     writer.PutCode(clearCode, codeWidth);
@@ -141,6 +239,37 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
         const std::size_t width = static_cast<std::size_t>(rowWidth);
         const std::size_t stride = GetRowStride(rowWidth);
         unsigned prefix = bits[0] >> 7;
+        // One pixel after the string in prefix: a longer known string, or the string goes out
+        // and a new one is defined.
+        auto extend = [&](unsigned pixel) {
+            const unsigned index = prefix * 2 + pixel;
+            if (child[index] != NO_CODE) {
+                prefix = child[index];
+                return;
+            }
+            writer.PutCode(prefix, codeWidth);
+            child[index] = static_cast<std::uint16_t>(nextCode);
+            prefixOf[nextCode] = static_cast<std::uint16_t>(prefix);
+            lastPixelOf[nextCode] = static_cast<std::uint8_t>(pixel);
+            if (prefixOf[prefix] != NO_CODE)
+                pair[prefixOf[prefix] * 4 + lastPixelOf[prefix] * 2 + pixel] =
+                    static_cast<std::uint16_t>(nextCode);
+            ++nextCode;
+            if (nextCode > (1u << codeWidth)) {
+                if (codeWidth < MAX_CODE_WIDTH) {
+                    ++codeWidth;
+                } else {
+                    // Code 4096 would be next: start a fresh table instead.
+                    writer.PutCode(clearCode, codeWidth);
+                    nextCode = firstFree;
+                    codeWidth = minCodeSize + 1;
+                    std::fill(m_childTable.begin(), m_childTable.end(), NO_CODE);
+                    std::fill(m_runTable.begin(), m_runTable.end(), NO_CODE);
+                    std::fill(m_pairTable.begin(), m_pairTable.end(), NO_CODE);
+                }
+            }
+            prefix = pixel;
+        };
         std::size_t left = pixelCount;
         for (std::size_t row = 0; left > 0 && !writer.IsFull(); ++row) {
             const std::uint8_t* pRow = bits + row * stride;
@@ -148,28 +277,41 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
             std::size_t x = row == 0 ? 1 : 0;
             while (x < count) {
                 const unsigned byte = pRow[x >> 3];
-                const std::size_t byteEnd = std::min(count, (x | 7) + 1);
-                for (; x < byteEnd; ++x) {
-                    const unsigned pixel = (byte >> (7 - (x & 7))) & 1u;
+                if ((byte == 0x00 || byte == 0xFF) && (x & 7) == 0 && x + 8 <= count) {
+                    // Eight pixels of one colour: known as a whole, or walked while every
+                    // step is a known string, which makes them known.
+                    const unsigned pixel = byte & 1;
                     const unsigned index = prefix * 2 + pixel;
-                    if (child[index] != NO_CODE) {
-                        prefix = child[index];
+                    if (run[index] != NO_CODE) {
+                        prefix = run[index];
+                        x += 8;
                         continue;
                     }
-                    writer.PutCode(prefix, codeWidth);
-                    child[index] = static_cast<std::uint16_t>(nextCode++);
-                    if (nextCode > (1u << codeWidth)) {
-                        if (codeWidth < MAX_CODE_WIDTH) {
-                            ++codeWidth;
-                        } else {
-                            // Code 4096 would be next: start a fresh table instead.
-                            writer.PutCode(clearCode, codeWidth);
-                            nextCode = firstFree;
-                            codeWidth = minCodeSize + 1;
-                            std::fill(m_childTable.begin(), m_childTable.end(), NO_CODE);
+                    unsigned walk = prefix;
+                    unsigned steps = 0;
+                    while (steps < 8 && child[walk * 2 + pixel] != NO_CODE) {
+                        walk = child[walk * 2 + pixel];
+                        ++steps;
+                    }
+                    prefix = walk;
+                    x += steps;
+                    if (steps == 8) {
+                        run[index] = static_cast<std::uint16_t>(walk);
+                        continue;
+                    }
+                }
+                const std::size_t byteEnd = std::min(count, (x | 7) + 1);
+                while (x < byteEnd) {
+                    if ((x & 1) == 0 && x + 2 <= byteEnd) {
+                        const unsigned index = prefix * 4 + ((byte >> (6 - (x & 7))) & 3u);
+                        if (pair[index] != NO_CODE) {
+                            prefix = pair[index];
+                            x += 2;
+                            continue;
                         }
                     }
-                    prefix = pixel;
+                    extend((byte >> (7 - (x & 7))) & 1u);
+                    ++x;
                 }
             }
             left -= count;
@@ -187,13 +329,15 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
 }
 
 CLzwDecoder::CLzwDecoder()
-    : m_prefixTable(TABLE_SIZE, NO_CODE), m_suffixTable(TABLE_SIZE, 0), m_stack(STACK_SIZE, 0) {}
+    : m_offsetTable(TABLE_SIZE, 0), m_lengthTable(TABLE_SIZE, 0), m_firstTable(TABLE_SIZE, 0) {}
 
 CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::size_t pixelCount,
                                int rowWidth, int bitsPerPixel, std::uint8_t* out,
                                std::size_t outSize) {
     CLzwResult result;
-    if (!IsValidCall(out, outSize, in, inSize, rowWidth, bitsPerPixel)) {
+    // Pixel positions are kept in 32 bits.
+    if (!IsValidCall(out, outSize, in, inSize, rowWidth, bitsPerPixel) ||
+        pixelCount > std::numeric_limits<std::uint32_t>::max() - TABLE_SIZE) {
         result.m_nStatus = LZW_BAD_ARGUMENT;
         return result;
     }
@@ -208,44 +352,46 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
     const unsigned firstFree = endCode + 1;
     unsigned codeWidth = minCodeSize + 1;
     unsigned nextCode = firstFree;
-    std::uint16_t* prefixOf = m_prefixTable.data();
-    std::uint8_t* suffixOf = m_suffixTable.data();
-    std::uint8_t* stack = m_stack.data();
-    for (unsigned code = 0; code <= endCode; ++code) {
-        prefixOf[code] = NO_CODE;
-        suffixOf[code] = static_cast<std::uint8_t>(code);
+    std::uint32_t* offsetOf = m_offsetTable.data();
+    std::uint16_t* lengthOf = m_lengthTable.data();
+    std::uint8_t* firstOf = m_firstTable.data();
+    for (unsigned code = 0; code < clearCode; ++code) {
+        lengthOf[code] = 1;
+        firstOf[code] = static_cast<std::uint8_t>(code);
     }
     unsigned prevCode = NO_CODE;
-    unsigned prevFirstPixel = 0;
+    std::size_t prevStart = 0;
 
-    // Output: pixels gather in a byte that is stored when full or when its row ends, so the
-    // spare bits of a row's last byte come out 0 and a row's pad byte is never touched.
-    const std::size_t width = static_cast<std::size_t>(rowWidth);
-    const std::size_t stride = GetRowStride(rowWidth);
-    std::size_t rowStart = 0;
-    std::size_t x = 0;
-    unsigned pending = 0;
-    std::size_t pixels = 0;
+    // Whole-word reads and writes may reach 8 bytes past the last pixel.
+    const std::size_t pixelBytes = (pixelCount + 7) / 8 + 16;
+    if (m_pixels.size() < pixelBytes)
+        m_pixels.resize(pixelBytes);
+    CPixelAppender pixels(m_pixels.data());
 
     std::size_t bitPos = 0;
     ELzwStatus status = LZW_OK;
     for (;;) {
-        if ((bitPos >> 3) >= inSize) {
+        const std::size_t bytePos = bitPos >> 3;
+        if (bytePos >= inSize) {
             status = LZW_NO_END_CODE;
             break;
         }
         // A code spans at most three bytes; bits past the end of the input read as 0.
-        const std::size_t bytePos = bitPos >> 3;
-        std::uint32_t window = in[bytePos];
-        if (bytePos + 1 < inSize)
-            window |= static_cast<std::uint32_t>(in[bytePos + 1]) << 8;
-        if (bytePos + 2 < inSize)
-            window |= static_cast<std::uint32_t>(in[bytePos + 2]) << 16;
+        std::uint32_t window;
+        if (inSize - bytePos >= 4) {
+            std::memcpy(&window, in + bytePos, 4);
+        } else {
+            window = in[bytePos];
+            if (bytePos + 1 < inSize)
+                window |= static_cast<std::uint32_t>(in[bytePos + 1]) << 8;
+            if (bytePos + 2 < inSize)
+                window |= static_cast<std::uint32_t>(in[bytePos + 2]) << 16;
+        }
         const unsigned code = (window >> (bitPos & 7)) & ((1u << codeWidth) - 1);
         bitPos += codeWidth;
 
         if (code == endCode) {
-            status = pixels == pixelCount ? LZW_OK : LZW_TOO_FEW_PIXELS;
+            status = pixels.GetPosition() == pixelCount ? LZW_OK : LZW_TOO_FEW_PIXELS;
             break;
         }
         if (code == clearCode) {
@@ -255,68 +401,63 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
             continue;
         }
 
-        // Unwind the code's string onto the stack, last pixel first.
-        std::size_t length = 0;
-        unsigned walk;
+        // The string: a root pixel, a known code, or the code this very step defines (the
+        // previous string and its own first pixel).
+        std::size_t length;
+        unsigned firstPixel;
         if (code < nextCode) {
             if (code < clearCode && code > 1) {
                 status = LZW_BAD_PIXEL;
                 break;
             }
-            walk = code;
+            length = lengthOf[code];
+            firstPixel = firstOf[code];
         } else if (code == nextCode && prevCode != NO_CODE) {
-            // The string this very step defines: the previous string and its first pixel.
-            stack[length++] = static_cast<std::uint8_t>(prevFirstPixel);
-            walk = prevCode;
+            length = lengthOf[prevCode] + std::size_t{1};
+            firstPixel = firstOf[prevCode];
         } else {
             status = LZW_BAD_CODE;
             break;
         }
-        while (walk >= firstFree) {
-            stack[length++] = suffixOf[walk];
-            walk = prefixOf[walk];
-        }
-        stack[length++] = static_cast<std::uint8_t>(walk);
-        const unsigned firstPixel = walk;
 
-        // Once the table is full, decoding goes on without defining codes.
-        if (prevCode != NO_CODE && nextCode < TABLE_SIZE) {
-            prefixOf[nextCode] = static_cast<std::uint16_t>(prevCode);
-            suffixOf[nextCode] = static_cast<std::uint8_t>(firstPixel);
-            ++nextCode;
+        const std::size_t start = pixels.GetPosition();
+        const std::size_t take = std::min(length, pixelCount - start);
+        if (code < clearCode) {
+            if (take)
+                pixels.Put(std::uint64_t{code} << 63, 1);
+        } else if (code < nextCode) {
+            if (take)
+                pixels.Copy(offsetOf[code], take);
+        } else {
+            pixels.Copy(prevStart, std::min(take, length - 1));
+            if (take == length)
+                pixels.Put(std::uint64_t{firstPixel} << 63, 1);
         }
-        prevCode = code;
-        prevFirstPixel = firstPixel;
-        if (nextCode == (1u << codeWidth) && codeWidth < MAX_CODE_WIDTH)
-            ++codeWidth;
-
-        const std::size_t take = std::min(length, pixelCount - pixels);
-        for (std::size_t i = length; i > length - take; --i) {
-            pending = (pending << 1) | stack[i - 1];
-            ++x;
-            if ((x & 7) == 0) {
-                out[rowStart + (x >> 3) - 1] = static_cast<std::uint8_t>(pending);
-                pending = 0;
-            }
-            if (x == width) {
-                if (x & 7)
-                    out[rowStart + (x >> 3)] = static_cast<std::uint8_t>(pending << (8 - (x & 7)));
-                pending = 0;
-                x = 0;
-                rowStart += stride;
-            }
-        }
-        pixels += take;
         if (take < length) {
             status = LZW_TOO_MANY_PIXELS;
             break;
         }
+
+        // The new string is the previous one and this one's first pixel, and that is where
+        // the previous one was put. Once the table is full, decoding goes on without
+        // defining codes.
+        if (prevCode != NO_CODE && nextCode < TABLE_SIZE) {
+            offsetOf[nextCode] = static_cast<std::uint32_t>(prevStart);
+            lengthOf[nextCode] = static_cast<std::uint16_t>(lengthOf[prevCode] + 1);
+            firstOf[nextCode] = static_cast<std::uint8_t>(firstOf[prevCode]);
+            ++nextCode;
+        }
+        prevCode = code;
+        prevStart = start;
+        if (nextCode == (1u << codeWidth) && codeWidth < MAX_CODE_WIDTH)
+            ++codeWidth;
     }
-    if (x & 7)
-        out[rowStart + (x >> 3)] = static_cast<std::uint8_t>(pending << (8 - (x & 7)));
+    const std::size_t decoded = pixels.GetPosition();
+    SpreadIntoRows(m_pixels.data(), decoded, static_cast<std::size_t>(rowWidth),
+                   GetRowStride(rowWidth), out);
 
     result.m_nStatus = status;
-    result.m_nPixels = pixels;
+    result.m_nPixels = decoded;
     result.m_nLength = std::min(inSize, (bitPos + 7) / 8);
     return result;
 }

@@ -79,10 +79,20 @@ private:
     // Code of the string (prefix, pixel) at prefix × 2 + pixel, or NO_CODE. Two pixel values
     // per code make a direct index: no hashing, no probing.
     std::vector<std::uint16_t> m_childTable;
+    // Code of the string (prefix, 8 × pixel) at the same index, or NO_CODE while unknown:
+    // whole bytes of one colour, the bulk of a drawing, take one lookup instead of eight.
+    // The table only grows between clears, so an entry stays true until the next clear.
+    std::vector<std::uint16_t> m_runTable;
+    // Code of the string (prefix, two pixels) at prefix × 4 + the pixels, or NO_CODE: mixed
+    // pixels take one lookup for two. Kept exact as strings are defined, from each code's
+    // prefix and last pixel.
+    std::vector<std::uint16_t> m_pairTable;
+    std::vector<std::uint16_t> m_prefixOf;
+    std::vector<std::uint8_t> m_lastPixelOf;
 };
 
 // One decoder serves any number of frames: build it before the frame loop. Its tables are
-// allocated once here; Decode allocates nothing.
+// allocated once here; Decode allocates only for a frame larger than any before.
 class CLzwDecoder {
 public:
     CLzwDecoder();
@@ -96,7 +106,12 @@ public:
                       int rowWidth, int bitsPerPixel, std::uint8_t* out, std::size_t outSize);
 
 private:
-    std::vector<std::uint16_t> m_prefixTable; // NO_CODE for a root
-    std::vector<std::uint8_t> m_suffixTable;  // last pixel of each code's string
-    std::vector<std::uint8_t> m_stack;        // one string, last pixel first
+    // Every string is already in the output, where its code was first decoded: a code is
+    // copied from there as whole words of bits instead of being unwound pixel by pixel.
+    std::vector<std::uint32_t> m_offsetTable; // pixel position of the string in m_pixels
+    std::vector<std::uint16_t> m_lengthTable; // its length in pixels
+    std::vector<std::uint8_t> m_firstTable;   // its first pixel
+    // The pixels one after another, without row padding, plus room for whole-word access.
+    // Grows to the largest frame decoded so far, then stays.
+    std::vector<std::uint8_t> m_pixels;
 };

@@ -281,6 +281,40 @@ CFileResult CSafeFileWriter::Commit() {
     return m_result;
 }
 
+bool CSafeFileWriter::Seal() {
+    if (m_bFinished || !m_result.IsOk() || !FlushBuffer())
+        return false;
+    // A batch keeps many sealed files at once: their buffers are no longer needed.
+    std::vector<unsigned char>().swap(m_buffer);
+    return true;
+}
+
+CFileResult CSafeFileWriter::Install() {
+    if (m_bFinished)
+        return m_result;
+    m_bFinished = true;
+    if (!m_result.IsOk())
+        return m_result;
+    if (m_temporary.empty() && !NameTemporary())
+        return m_result;
+    const int status = m_calls.m_pfnClose(m_fd);
+    const int closeError = errno;
+    m_fd = -1;
+    if (status != 0 && closeError != EINTR) {
+        Fail(closeError, "Cannot write " + Quote(m_target));
+        return m_result;
+    }
+    if (m_calls.m_pfnRename(m_temporary.c_str(), m_destination.c_str()) != 0) {
+        const int error = errno;
+        Fail(error, "Cannot replace " + Quote(m_target));
+        return m_result;
+    }
+    ForgetTemporaryFile(m_nSignalSlot);
+    m_nSignalSlot = -1;
+    m_temporary.clear();
+    return m_result;
+}
+
 void CSafeFileWriter::Discard() {
     if (m_bFinished)
         return;

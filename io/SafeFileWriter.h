@@ -78,6 +78,15 @@ public:
     // Drops the temporary file now; the target stays as it was.
     void Discard();
 
+    // Commit in two steps, for many files with one sync (CSafeFileBatch). Seal writes what
+    // is buffered and keeps the file open, complete but neither synced nor in place; false
+    // once anything has failed. Install, once the caller has synced the file system, puts
+    // the file over the target; the caller syncs the folder. Install once only, like Commit.
+    bool Seal();
+    CFileResult Install();
+    // The folder the temporary file is in, where the target is replaced.
+    const std::filesystem::path& GetFolder() const { return m_folder; }
+
     // The first failure so far, or success.
     const CFileResult& GetResult() const { return m_result; }
     const std::filesystem::path& GetTargetPath() const { return m_target; }

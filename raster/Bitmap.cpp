@@ -1,9 +1,9 @@
 #include "Bitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
-bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel,
-                           const void* bits) {
+bool CBitmap::Allocate(int width, int height, unsigned planes, unsigned bitsPerPixel) {
     DeleteObject();
     if (width < 1 || height < 1 || width > MAX_SIDE || height > MAX_SIDE || planes != 1 ||
         (bitsPerPixel != 1 && bitsPerPixel != 32))
@@ -12,11 +12,24 @@ bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bits
     m_nHeight = height;
     m_nBitsPerPixel = static_cast<int>(bitsPerPixel);
     m_nStride = bitsPerPixel == 1 ? MonoStride(width) : width * 4;
-    const std::size_t bytes = GetByteSize();
-    m_words.assign((bytes + 3) / 4, bitsPerPixel == 1 ? 0u : 0xFF000000u);
-    if (bits)
-        std::memcpy(GetBits(), bits, bytes);
+    m_words.resize((GetByteSize() + 3) / 4);
+    m_words.back() = 0;
     return true;
+}
+
+bool CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel,
+                           const void* bits) {
+    if (!Allocate(width, height, planes, bitsPerPixel))
+        return false;
+    if (bits)
+        std::memcpy(GetBits(), bits, GetByteSize());
+    else
+        std::fill(m_words.begin(), m_words.end(), bitsPerPixel == 1 ? 0u : 0xFF000000u);
+    return true;
+}
+
+bool CBitmap::CreateBitmapToFill(int width, int height) {
+    return Allocate(width, height, 1, 1);
 }
 
 bool CBitmap::CreateCompatibleBitmap(int width, int height) {

@@ -13,6 +13,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 constexpr std::uint32_t PixelFromColor(COLORREF c) {
@@ -28,6 +31,27 @@ constexpr bool MonoBitFromColor(COLORREF c) {
     return GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11 >= 128 * 100;
 }
 
+// Makes new elements without clearing them, so a surface that is about to be written whole
+// is written once, not cleared first.
+template <class T>
+struct CUnclearedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = CUnclearedAllocator<U>;
+    };
+    CUnclearedAllocator() = default;
+    template <class U>
+    CUnclearedAllocator(const CUnclearedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 class CBitmap {
 public:
     // Largest side we accept; keeps every byte count well inside int and size_t.
@@ -41,6 +65,9 @@ public:
     // 1..MAX_SIDE, planes other than 1 or an unsupported depth.
     bool CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel,
                       const void* bits);
+    // A 1-bit bitmap whose GetByteSize() bytes the caller writes next, all of them: nothing
+    // is cleared first. False as CreateBitmap.
+    bool CreateBitmapToFill(int width, int height);
     // Colour bitmap, black.
     bool CreateCompatibleBitmap(int width, int height);
     void DeleteObject();
@@ -86,6 +113,10 @@ private:
     int m_nBitsPerPixel = 0;
     int m_nStride = 0;
     CSize m_dimension;
+    // Sizes and allocates the words; only a last word that holds bytes past the rows is
+    // cleared.
+    bool Allocate(int width, int height, unsigned planes, unsigned bitsPerPixel);
+
     // Words keep colour rows aligned; 1-bit rows are read through the byte view.
-    std::vector<std::uint32_t> m_words;
+    std::vector<std::uint32_t, CUnclearedAllocator<std::uint32_t>> m_words;
 };

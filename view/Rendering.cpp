@@ -31,29 +31,33 @@ void CTavimoroView::UpdateOnionLayer() {
     const int f = m_nFrame;
     const int count = m_doc.GetFrameCount();
 
-    // The first overlay replaces the surface, every further one is ANDed in, so a pixel
-    // black in several overlays takes the AND of their tints.
+    // Each side's frames are ANDed first in 1 bit (black where any is black) and tinted in
+    // one pass; the first side replaces the surface, the second is ANDed in. The pixels are
+    // those of tinting every frame on its own: a tint ANDed with itself stays the tint, and
+    // the onion surface keeps its white background colour, so white stays white.
     DWORD_ROP rop = SRCCOPY;
     bool bAny = false;
-    auto overlay = [&](int i, COLORREF tint) {
+    auto overlay = [&](int first, int last, COLORREF tint) {
+        CDC* source = m_doc.GetFrameDC(first);
+        if (last > first) {
+            m_dcOnionMask.BitBlt(0, 0, m_nWidth, m_nHeight, source, 0, 0, SRCCOPY);
+            for (int i = first + 1; i <= last; ++i)
+                m_dcOnionMask.BitBlt(0, 0, m_nWidth, m_nHeight, m_doc.GetFrameDC(i), 0, 0, SRCAND);
+            source = &m_dcOnionMask;
+        }
         m_dcOnion.SetTextColor(tint);
-        m_dcOnion.BitBlt(0, 0, m_nWidth, m_nHeight, m_doc.GetFrameDC(i), 0, 0, rop);
+        m_dcOnion.BitBlt(0, 0, m_nWidth, m_nHeight, source, 0, 0, rop);
         rop = SRCAND;
         bAny = true;
     };
     const int n = m_doc.GetPrevOverlays();
-    if (m_bPrevOverlay && n != 0 && f != 0) {
-        const int k = std::min(n, f);
-        for (int i = f - 1; i >= f - k; --i)
-            overlay(i, crPrevTint);
-    }
+    if (m_bPrevOverlay && n != 0 && f != 0)
+        overlay(f - std::min(n, f), f - 1, crPrevTint);
     const int m = m_doc.GetNextOverlays();
-    if (m_bNextOverlay && m != 0 && f < count - 1) {
-        const int last =
-            static_cast<int>(std::min<long long>(f + static_cast<long long>(m), count - 1));
-        for (int i = f + 1; i <= last; ++i)
-            overlay(i, crNextTint);
-    }
+    if (m_bNextOverlay && m != 0 && f < count - 1)
+        overlay(f + 1,
+                static_cast<int>(std::min<long long>(f + static_cast<long long>(m), count - 1)),
+                crNextTint);
     if (!bAny)
         m_dcOnion.FillSolidRect({0, 0, m_nWidth, m_nHeight}, CR_WHITE);
 }

@@ -303,6 +303,9 @@ public:
     bool m_bNextOverlay = true;
     std::unique_ptr<CBitmap> m_pOnionBitmap;
     CDC m_dcOnion;
+    // 1-bit: the frames of one side ANDed, before they are tinted.
+    std::unique_ptr<CBitmap> m_pOnionMaskBitmap;
+    CDC m_dcOnionMask;
 
     // Work surface: the active frame with the tool's preview on it.
     std::unique_ptr<CBitmap> m_pWorkBitmap;

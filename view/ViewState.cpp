@@ -25,6 +25,7 @@ CTavimoroView::CTavimoroView(CTavimoroDoc& doc, CViewHost& host) : m_doc(doc), m
     m_dcCompose.SaveDC();
     m_dcUndo.SaveDC();
     m_dcOnion.SaveDC();
+    m_dcOnionMask.SaveDC();
     m_dcWork.SaveDC();
     m_dcSel.SaveDC();
 }
@@ -33,6 +34,7 @@ CTavimoroView::~CTavimoroView() {
     m_dcCompose.RestoreDC(1);
     m_dcUndo.RestoreDC(1);
     m_dcOnion.RestoreDC(1);
+    m_dcOnionMask.RestoreDC(1);
     m_dcWork.RestoreDC(1);
     m_dcSel.RestoreDC(1);
 }
@@ -89,14 +91,18 @@ void CTavimoroView::OnInitialUpdate() {
     m_dcCompose.SelectObject(static_cast<CBitmap*>(nullptr));
     m_dcUndo.SelectObject(static_cast<CBitmap*>(nullptr));
     m_dcOnion.SelectObject(static_cast<CBitmap*>(nullptr));
+    m_dcOnionMask.SelectObject(static_cast<CBitmap*>(nullptr));
     m_dcWork.SelectObject(static_cast<CBitmap*>(nullptr));
     m_pComposeBitmap.reset();
     m_pOnionBitmap.reset();
+    m_pOnionMaskBitmap.reset();
     m_pWorkBitmap.reset();
     m_pUndoBitmaps.reset();
 
     m_pComposeBitmap = MakeColourSurface(m_nWidth, m_nHeight);
     m_pOnionBitmap = MakeColourSurface(m_nWidth, m_nHeight);
+    m_pOnionMaskBitmap = std::make_unique<CBitmap>();
+    m_pOnionMaskBitmap->CreateBitmap(m_nWidth, m_nHeight, 1, 1, nullptr);
     m_pWorkBitmap = MakeColourSurface(m_nWidth, m_nHeight);
     m_pUndoBitmaps = std::make_unique<CBitmap[]>(UNDO_SLOTS);
     const std::vector<std::uint8_t> white(
@@ -109,6 +115,7 @@ void CTavimoroView::OnInitialUpdate() {
     m_dcCompose.SelectObject(m_pComposeBitmap.get());
     m_dcUndo.SelectObject(&m_pUndoBitmaps[0]);
     m_dcOnion.SelectObject(m_pOnionBitmap.get());
+    m_dcOnionMask.SelectObject(m_pOnionMaskBitmap.get());
     m_dcWork.SelectObject(m_pWorkBitmap.get());
 
     m_host.SetScrollSizes(

@@ -1,9 +1,9 @@
 // BMP sequence export of 500 frames of 320 × 240 through the real path (document, encoder,
-// safe writer) into a temporary folder, beside two plain writers of the same file bytes into
-// the same folder in the same iteration: write(2) alone ("ratio" = its time / the export's),
-// and write(2) with fsync per file ("ratio_fsync"), the least a durable export costs. The
-// gap between the two ratios is the disk, not our code. The encoder alone is measured in
-// memory.
+// safe writer) into a temporary folder, beside plain writers of the same file bytes into the
+// same folder in the same iteration: write(2) alone ("ratio" = its time / the export's),
+// write(2) and one syncfs after the last file ("ratio_one_sync"), the least a durable export
+// of many files costs, and write(2) with fsync per file ("ratio_fsync"). The gap between the
+// ratios is the disk, not our code. The encoder alone is measured in memory.
 #include "BmpCodec.h"
 #include "TavimoroDoc.h"
 
@@ -86,21 +86,30 @@ void BM_BmpExport(benchmark::State& state) {
     const std::string exportPath = (folder.GetPath() / "walk.bmp").string();
     const std::string plainBase = (folder.GetPath() / "plain").string();
 
-    // Both plain writers replace their files each time, as the export does.
-    auto writeAllPlain = [&](bool bSync) {
+    // The plain writers replace their files each time, as the export does.
+    enum ESync { NO_SYNC, SYNC_ONCE, SYNC_EACH };
+    auto writeAllPlain = [&](ESync sync) {
         const auto start = std::chrono::steady_clock::now();
         for (int f = 0; f < FRAMES; ++f) {
             char number[16];
             std::snprintf(number, sizeof number, "%04d", f);
-            if (!WritePlain(plainBase + number + ".bmp", files[f], bSync))
+            if (!WritePlain(plainBase + number + ".bmp", files[f], sync == SYNC_EACH))
                 state.SkipWithError("plain write failed");
+        }
+        if (sync == SYNC_ONCE) {
+            const int fd = ::open(folder.GetPath().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0 || ::syncfs(fd) != 0)
+                state.SkipWithError("plain sync failed");
+            if (fd >= 0)
+                ::close(fd);
         }
         return SecondsSince(start);
     };
-    double exportSeconds = 0, plainSeconds = 0, syncedSeconds = 0;
+    double exportSeconds = 0, plainSeconds = 0, syncedOnceSeconds = 0, syncedSeconds = 0;
     for (auto _ : state) {
-        plainSeconds += writeAllPlain(false);
-        syncedSeconds += writeAllPlain(true);
+        plainSeconds += writeAllPlain(NO_SYNC);
+        syncedOnceSeconds += writeAllPlain(SYNC_ONCE);
+        syncedSeconds += writeAllPlain(SYNC_EACH);
 
         const auto start = std::chrono::steady_clock::now();
         const CFileResult result = doc.ExportBitmaps(exportPath);
@@ -115,6 +124,7 @@ void BM_BmpExport(benchmark::State& state) {
     state.counters["export_MB/s"] = bytes / exportSeconds / 1e6;
     state.counters["plain_MB/s"] = bytes / plainSeconds / 1e6;
     state.counters["ratio"] = plainSeconds / exportSeconds;
+    state.counters["ratio_one_sync"] = syncedOnceSeconds / exportSeconds;
     state.counters["ratio_fsync"] = syncedSeconds / exportSeconds;
     state.SetLabel("500 frames of 320x240");
 }

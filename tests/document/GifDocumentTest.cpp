@@ -175,7 +175,7 @@ TEST_F(GifDocument, ExportReplacesAFileOnlyWithACompleteOne) {
 // File Open of an exported GIF gives the frames back pixel for pixel; a time exposure of 0
 // went out as the default and comes back as that value.
 TEST_F(GifDocument, OpeningAnExportedGifGivesTheFramesBack) {
-    for (auto [width, height] : {std::pair{17, 9}, {100, 33}, {160, 120}}) {
+    for (auto [width, height] : {std::pair{17, 9}, {8, 3}, {100, 33}, {160, 120}}) {
         CTavimoroDoc doc;
         Fill(doc, width, height, {0, 5, 300, 65535});
         doc.SetDefaultTime(7);
@@ -195,6 +195,19 @@ TEST_F(GifDocument, OpeningAnExportedGifGivesTheFramesBack) {
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(opened.GetFrameTime(i), times[i]);
             EXPECT_EQ(PixelsOf(opened, i), PixelsOf(doc, i)) << width << " frame " << i;
+            // Frames are decoded into bitmaps that were never cleared: every byte must be
+            // set, the spare bits of a row 0 and a row's pad byte white.
+            const CBitmap& bitmap = *opened.GetFrameBitmap(i);
+            const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+            for (int y = 0; y < height; ++y) {
+                const std::uint8_t* row = bitmap.GetRow(y);
+                if (width % 8) {
+                    EXPECT_EQ(row[rowBytes - 1] & (0xFF >> width % 8), 0) << "row " << y;
+                }
+                for (std::size_t x = rowBytes; x < static_cast<std::size_t>(bitmap.GetStride());
+                     ++x)
+                    EXPECT_EQ(row[x], 0xFF) << "pad of row " << y;
+            }
         }
     }
 }

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 std::vector<std::uint8_t> Save(CTavimoroDoc& doc) {
@@ -179,6 +182,53 @@ TEST(TvmFormat, AShorterRecordKeepsThePreviousRecordsTail) {
     EXPECT_EQ(doc.GetFrameDC(1)->GetPixel(0, 0), CR_BLACK);
     EXPECT_EQ(doc.GetFrameDC(1)->GetPixel(3, 1), CR_BLACK);
     EXPECT_EQ(doc.GetFrameDC(1)->GetPixel(4, 1), CR_WHITE);
+}
+
+// Whole records are read straight into their frames; a shorter record after one must still
+// find that record's bytes under its own tail, in frame and memory records alike. Width 168
+// has records of 230 bytes for bitmaps of 220.
+TEST(TvmFormat, ShortRecordsTakeTheirTailFromWholeRecordsReadIntoFrames) {
+    constexpr int W = 168, H = 10;
+    const std::size_t recordSize = FrameByteSize(W, H);
+    const std::size_t bitmapSize = 22 * H;
+    // Record lengths: frames first, then memory records.
+    const std::vector<std::vector<std::size_t>> sequences = {
+        {recordSize, 7, recordSize, recordSize - 1, 0},
+        {5, recordSize, 225, recordSize, 3},
+        {recordSize, recordSize, 100, 221},
+    };
+    std::mt19937 rng(3);
+    for (const auto& lengths : sequences) {
+        const int memory = 2;
+        const int frames = static_cast<int>(lengths.size()) - memory;
+        CTvmFileBuilder file;
+        file.Header(3, frames, W, H, 10, memory);
+        std::vector<std::uint8_t> buffer(recordSize, 0);
+        std::vector<std::vector<std::uint8_t>> expected;
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            std::vector<std::uint8_t> record(lengths[i]);
+            for (auto& b : record)
+                b = static_cast<std::uint8_t>(rng());
+            std::copy(record.begin(), record.end(), buffer.begin());
+            expected.emplace_back(buffer.begin(), buffer.begin() + bitmapSize);
+            if (static_cast<int>(i) < frames)
+                file.RawFrame(static_cast<int>(i), record);
+            else
+                file.MemoryRecord(record);
+        }
+        CTavimoroDoc doc;
+        Load(doc, file.bytes);
+        for (std::size_t i = 0; i < lengths.size(); ++i) {
+            SCOPED_TRACE("record " + std::to_string(i) + " of " + std::to_string(lengths[i]) +
+                         " bytes");
+            const CBitmap& bitmap = static_cast<int>(i) < frames
+                                        ? *doc.GetFrameBitmap(static_cast<int>(i))
+                                        : *doc.GetMemoryBitmap(static_cast<int>(i) - frames);
+            std::vector<std::uint8_t> bits(bitmap.GetByteSize());
+            bitmap.GetBitmapBits(bits.size(), bits.data());
+            EXPECT_EQ(bits, expected[i]);
+        }
+    }
 }
 
 TEST(TvmFormat, AFileWithoutFramesOpensWithOneBlankFrame) {

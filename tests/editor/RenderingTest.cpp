@@ -1,5 +1,7 @@
 #include "ViewFixture.h"
 
+#include <random>
+
 namespace {
 
 struct COnionCase {
@@ -61,6 +63,56 @@ TEST_F(CViewTest, OverlappingOverlaysAndTheirTints) {
     m_view.m_bPrevOverlay = m_view.m_bNextOverlay = false;
     m_view.UpdateOnionLayer();
     EXPECT_EQ(GridFrom(*m_view.m_pOnionBitmap), Grid{"...."});
+}
+
+// Each side's frames are combined in 1 bit and tinted once; the pixels must be those of
+// tinting and ANDing every frame on its own. Frames of random ink, widths that end inside a
+// byte and a word, one or several frames a side, one side or both.
+TEST_F(CViewTest, OnionOfManyOverlaysMatchesTintingEachFrame) {
+    struct CCase {
+        int frame, prev, next;
+        bool prevOn, nextOn;
+    };
+    const CCase cases[] = {{3, 3, 3, true, true}, {3, 1, 2, true, true},  {6, 9, 9, true, true},
+                           {0, 2, 4, true, true}, {3, 3, 3, false, true}, {3, 2, 0, true, true},
+                           {2, 1, 1, true, true}};
+    std::mt19937 rng(5);
+    for (const CSize size : {CSize(17, 3), CSize(33, 2), CSize(64, 2)}) {
+        Open(size.cx, size.cy, 7);
+        for (int i = 0; i < 7; ++i) {
+            Grid rows(static_cast<std::size_t>(size.cy), std::string(size.cx, '.'));
+            for (std::string& row : rows)
+                for (char& c : row)
+                    c = rng() % 3 == 0 ? '#' : '.';
+            PaintFrame(i, rows);
+        }
+        CBitmap expected;
+        ASSERT_TRUE(expected.CreateCompatibleBitmap(size.cx, size.cy));
+        for (const CCase& c : cases) {
+            SCOPED_TRACE("width " + std::to_string(size.cx) + ", frame " + std::to_string(c.frame));
+            m_doc.SetPrevOverlays(c.prev);
+            m_doc.SetNextOverlays(c.next);
+            m_view.m_nFrame = c.frame;
+            m_view.m_bPrevOverlay = c.prevOn;
+            m_view.m_bNextOverlay = c.nextOn;
+            m_view.UpdateOnionLayer();
+
+            CDC dc;
+            dc.SelectObject(&expected);
+            DWORD_ROP rop = SRCCOPY;
+            auto tint = [&](int i, COLORREF colour) {
+                dc.SetTextColor(colour);
+                dc.BitBlt(0, 0, size.cx, size.cy, &FrameDC(i), 0, 0, rop);
+                rop = SRCAND;
+            };
+            for (int i = c.frame - 1; c.prevOn && i >= std::max(0, c.frame - c.prev); --i)
+                tint(i, CR_PREV_TINT);
+            for (int i = c.frame + 1; c.nextOn && i <= std::min(6, c.frame + c.next); ++i)
+                tint(i, CR_NEXT_TINT);
+            dc.SelectObject(static_cast<CBitmap*>(nullptr));
+            EXPECT_EQ(GridFrom(*m_view.m_pOnionBitmap, TINTS), GridFrom(expected, TINTS));
+        }
+    }
 }
 
 TEST_F(CViewTest, OnionFadeSetsTheTints) {

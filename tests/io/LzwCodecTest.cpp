@@ -2,6 +2,7 @@
 // 16-bit boundaries, table resets, giflib as an independent peer in both directions, and
 // corrupt, truncated and random streams that must never read or write out of bounds.
 #include "LzwCodec.h"
+#include "LzwReference.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -281,6 +282,79 @@ TEST(LzwCodec, RoundTripKeepsEveryPixelAcrossByteAndWordBoundaries) {
             EXPECT_EQ(result.m_nPixels, clean.GetPixelCount());
             EXPECT_EQ(result.m_nLength, stream.size());
             EXPECT_EQ(FindPixelDifference(clean, decoded), "");
+        }
+    }
+}
+
+// Runs of one colour of 1 to 40 pixels: whole bytes of one colour at every alignment, runs
+// that cross row ends, and strings both long and mixed.
+CTestFrame MakeRuns(int width, int height, std::uint32_t seed) {
+    CTestFrame frame(width, height);
+    std::mt19937 rng(seed);
+    bool white = true;
+    int left = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            if (left-- == 0) {
+                left = static_cast<int>(rng() % 40);
+                white = !white;
+            }
+            frame.Set(x, y, white);
+        }
+    return frame;
+}
+
+// A 13-pixel motif repeated without regard to bytes or rows: strings grow long, thousands of
+// pixels, yet never of one colour, so a string copied from the wrong place shows.
+CTestFrame MakePattern(int width, int height) {
+    CTestFrame frame(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int i = static_cast<int>((static_cast<long>(y) * width + x) % 13);
+            frame.Set(x, y, (0x1B35 >> i) & 1);
+        }
+    return frame;
+}
+
+// The codec's word-wise paths (runs of whole bytes, strings copied as words, rows laid out
+// from a packed buffer) against the plain pixel-at-a-time codec, on frames big enough for
+// several table clears, with pixel counts that end inside a row and inside a string.
+TEST(LzwCodec, FastPathsMatchThePlainCodec) {
+    CLzwEncoder encoder;
+    CLzwDecoder decoder;
+    for (int width : {1, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 320}) {
+        const int height = std::max(2, 60000 / width);
+        for (int kind = 0; kind < 5; ++kind) {
+            const CTestFrame frame = kind == 0   ? MakeRuns(width, height, width)
+                                     : kind == 1 ? MakePicture(PIC_NOISE, width, height, width)
+                                     : kind == 2 ? MakePicture(PIC_LINE_ART, width, height)
+                                     : kind == 3 ? MakePicture(PIC_WHITE, width, height)
+                                                 : MakePattern(width, height);
+            const std::size_t full = frame.GetPixelCount();
+            for (std::size_t count : {full, full - width / 2 - 1, full / 3 + 5}) {
+                SCOPED_TRACE("picture " + std::to_string(kind) + ", width " +
+                             std::to_string(width) + ", " + std::to_string(count) + " pixels");
+                Bytes stream(4 * frame.m_bits.size());
+                const CLzwResult coded =
+                    encoder.Encode(frame.m_bits.data(), frame.m_bits.size(), count, width, 1,
+                                   stream.data(), stream.size());
+                ASSERT_EQ(coded.m_nStatus, LZW_OK);
+                stream.resize(coded.m_nLength);
+                ASSERT_EQ(stream, lzw_reference::Encode(frame.m_bits, count, width));
+
+                // The whole stream, then cut short inside a string: the pixels that fit.
+                for (std::size_t wanted : {count, count - count / 7 - 1}) {
+                    Bytes expected(frame.m_bits.size(), 0x5A);
+                    lzw_reference::Decode(stream, wanted, width, expected);
+                    Bytes decoded(frame.m_bits.size(), 0x5A);
+                    const CLzwResult result =
+                        decoder.Decode(stream.data(), stream.size(), wanted, width, 1,
+                                       decoded.data(), decoded.size());
+                    EXPECT_EQ(result.m_nStatus, wanted == count ? LZW_OK : LZW_TOO_MANY_PIXELS);
+                    EXPECT_EQ(result.m_nPixels, wanted);
+                    ASSERT_EQ(decoded, expected) << "decoding " << wanted << " pixels";
+                }
+            }
         }
     }
 }
