@@ -108,9 +108,9 @@ void CMainFrame::CreateMenus() {
         add(frame, id);
 
     QMenu* view = menuBar()->addMenu("View");
-    for (int id : {ID_VIEW_TOOLBAR, ID_VIEW_TOOLBOX, ID_VIEW_STATUS_BAR, ID_VIEW_NAVIGATOR,
-                   ID_VIEW_FILL_STYLE, ID_VIEW_SELECTION_OPTIONS, ID_VIEW_PLAY_OPTIONS,
-                   ID_VIEW_MEMORY})
+    for (int id :
+         {ID_VIEW_TOOLBAR, ID_VIEW_TOOLBOX, ID_VIEW_STATUS_BAR, ID_VIEW_NAVIGATOR,
+          ID_VIEW_FILL_STYLE, ID_VIEW_SELECTION_OPTIONS, ID_VIEW_PLAY_OPTIONS, ID_VIEW_MEMORY})
         add(view, id);
     view->addSeparator();
     for (int id : {ID_VIEW_ZOOM, ID_VIEW_PROPERTIES, ID_PREVIEW})
