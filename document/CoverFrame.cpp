@@ -11,13 +11,6 @@
 
 namespace {
 
-CFileResult Failure(int error, std::string text) {
-    CFileResult result;
-    result.m_nError = error;
-    result.m_strMessage = std::move(text);
-    return result;
-}
-
 void ReadFirstRecord(const std::string& path, CBitmap& cover) {
     CFileSource file(path);
     CArchive ar(file, path);
@@ -47,11 +40,11 @@ CFileResult ReadCoverFrame(const std::string& path, CBitmap& cover) {
         }
         ReadFirstRecord(path, cover);
     } catch (const std::system_error& e) {
-        return Failure(e.code().value(), DescribeReadError(e, path));
+        return FileFailure(e.code().value(), DescribeReadError(e, path));
     } catch (const CArchiveException& e) {
-        return Failure(EINVAL, e.what());
+        return FileFailure(EINVAL, e.what());
     } catch (const std::bad_alloc&) {
-        return Failure(ENOMEM, FormatWithPath("There is not enough memory to open %1.", path));
+        return FileFailure(ENOMEM, FormatWithPath("There is not enough memory to open %1.", path));
     }
     return {};
 }

@@ -1,6 +1,8 @@
 // Errors the document layer raises; the shell turns each into its message box text.
 #pragma once
 
+#include "SafeFileWriter.h"
+
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -34,3 +36,11 @@ std::string FormatWithPath(const char* format, const std::string& path);
 
 // What the user is told when a file cannot be read: "%1 was not found." and the like.
 std::string DescribeReadError(const std::system_error& error, const std::string& path);
+
+// A failed file operation: the errno of the cause and the text for the user.
+inline CFileResult FileFailure(int error, std::string text) {
+    CFileResult result;
+    result.m_nError = error;
+    result.m_strMessage = std::move(text);
+    return result;
+}

@@ -13,17 +13,6 @@ std::string FormatWithPath(const char* format, const std::string& path) {
     return text;
 }
 
-namespace {
-
-CFileResult Failure(int error, std::string text) {
-    CFileResult result;
-    result.m_nError = error;
-    result.m_strMessage = std::move(text);
-    return result;
-}
-
-} // namespace
-
 std::string DescribeReadError(const std::system_error& e, const std::string& path) {
     switch (e.code().value()) {
     case ENOENT:
@@ -47,17 +36,17 @@ CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path, CProgress* pro
         ar.SetProgress(progress);
         staging.Serialize(ar);
     } catch (const std::system_error& e) {
-        return Failure(e.code().value(), DescribeReadError(e, path));
+        return FileFailure(e.code().value(), DescribeReadError(e, path));
     } catch (const CArchiveException& e) {
         if (e.GetCause() == CArchiveException::cancelled)
-            return Failure(ECANCELED, e.what());
+            return FileFailure(ECANCELED, e.what());
         // The bad-format message, or the GIF reader's own refusal.
-        CFileResult result = Failure(EINVAL, e.what());
+        CFileResult result = FileFailure(EINVAL, e.what());
         if (e.GetCause() == CArchiveException::refused)
             result.m_strCaption = "Error";
         return result;
     } catch (const std::bad_alloc&) {
-        return Failure(ENOMEM, FormatWithPath("There is not enough memory to open %1.", path));
+        return FileFailure(ENOMEM, FormatWithPath("There is not enough memory to open %1.", path));
     }
     TakeContentsFrom(staging);
     m_strPathName = path;
@@ -76,7 +65,8 @@ CFileResult CTavimoroDoc::OnSaveDocument(const std::string& path, CProgress* pro
         if (e.GetCause() == CArchiveException::writeFailed)
             return writer.GetResult();
         writer.Discard();
-        return Failure(e.GetCause() == CArchiveException::cancelled ? ECANCELED : EFBIG, e.what());
+        return FileFailure(e.GetCause() == CArchiveException::cancelled ? ECANCELED : EFBIG,
+                           e.what());
     }
     CFileResult result = writer.Commit();
     if (result.IsOk()) {

@@ -30,13 +30,6 @@ std::string SizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
-CFileResult Failure(int error, std::string text) {
-    CFileResult result;
-    result.m_nError = error;
-    result.m_strMessage = std::move(text);
-    return result;
-}
-
 [[noreturn]] void Refuse(const std::string& text) {
     throw CArchiveException(CArchiveException::badFormat, text);
 }
@@ -66,14 +59,14 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress
         const int time = GetFrameTime(i);
         const int delay = time != 0 ? time : m_nDefaultTime;
         if (delay < 0 || delay > MAX_DELAY)
-            return Failure(EOVERFLOW, "Frame " + std::to_string(i + 1) + " shows for " +
-                                          std::to_string(delay) +
-                                          " hundredths of a second; a GIF frame can show for "
-                                          "at most 65535.");
+            return FileFailure(EOVERFLOW, "Frame " + std::to_string(i + 1) + " shows for " +
+                                              std::to_string(delay) +
+                                              " hundredths of a second; a GIF frame can show for "
+                                              "at most 65535.");
         const CBitmap& bitmap = *GetFrameBitmap(i);
         if (!bitmap.IsMonochrome() || bitmap.GetSize() != GetAnimSize())
-            return Failure(EINVAL, "Frame " + std::to_string(i + 1) + " has no picture of " +
-                                       SizeText(m_nWidth, m_nHeight) + ".");
+            return FileFailure(EINVAL, "Frame " + std::to_string(i + 1) + " has no picture of " +
+                                           SizeText(m_nWidth, m_nHeight) + ".");
     }
 
     CSafeFileWriter writer(path);
@@ -88,20 +81,20 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress
             gif.AddFrame(bitmap.GetBits(), bitmap.GetByteSize(), time != 0 ? time : m_nDefaultTime);
             if (progress && !progress->Step(i + 1, GetFrameCount())) {
                 writer.Discard();
-                return Failure(ECANCELED, MSG_CANCELLED);
+                return FileFailure(ECANCELED, MSG_CANCELLED);
             }
         }
         status = gif.Finish();
     } catch (const std::bad_alloc&) {
         writer.Discard();
-        return Failure(ENOMEM, "There is not enough memory to export " + path + ".");
+        return FileFailure(ENOMEM, "There is not enough memory to export " + path + ".");
     }
     if (status == GIF_WRITE_FAILED)
         return writer.GetResult();
     if (status != GIF_WRITE_OK) {
         writer.Discard();
-        return Failure(EINVAL, std::string("Cannot export the animation as a GIF file: ") +
-                                   GetGifWriteStatusText(status) + ".");
+        return FileFailure(EINVAL, std::string("Cannot export the animation as a GIF file: ") +
+                                       GetGifWriteStatusText(status) + ".");
     }
     return writer.Commit();
 }
@@ -180,11 +173,13 @@ CFileResult CTavimoroDoc::ImportGif(const std::string& path, int insertAt, CProg
         ar.SetProgress(progress);
         ReadGif(ar, 0, insertAt);
     } catch (const std::system_error& e) {
-        return Failure(e.code().value(), DescribeReadError(e, path));
+        return FileFailure(e.code().value(), DescribeReadError(e, path));
     } catch (const CArchiveException& e) {
-        return Failure(e.GetCause() == CArchiveException::cancelled ? ECANCELED : EINVAL, e.what());
+        return FileFailure(e.GetCause() == CArchiveException::cancelled ? ECANCELED : EINVAL,
+                           e.what());
     } catch (const std::bad_alloc&) {
-        return Failure(ENOMEM, FormatWithPath("There is not enough memory to import %1.", path));
+        return FileFailure(ENOMEM,
+                           FormatWithPath("There is not enough memory to import %1.", path));
     }
     return {};
 }

@@ -15,13 +15,6 @@
 
 namespace {
 
-CFileResult Failure(int error, std::string text) {
-    CFileResult result;
-    result.m_nError = error;
-    result.m_strMessage = std::move(text);
-    return result;
-}
-
 std::string SizeText(int width, int height) {
     return std::to_string(width) + " x " + std::to_string(height);
 }
@@ -41,9 +34,9 @@ CFileResult CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt,
         header = ReadTvmHeader(ar);
         // The magic first: the size fields of a file that is no animation mean nothing.
         if (header.nVersion < 0)
-            return Failure(EINVAL, MSG_UNEXPECTED_FORMAT);
+            return FileFailure(EINVAL, MSG_UNEXPECTED_FORMAT);
         if (header.nWidth != m_nWidth || header.nHeight != m_nHeight)
-            return Failure(
+            return FileFailure(
                 EINVAL, FormatWithPath("%1 is ", path) + SizeText(header.nWidth, header.nHeight) +
                             " pixels and this animation " + SizeText(m_nWidth, m_nHeight) +
                             ".\nOnly an animation of the same size can be imported.");
@@ -51,15 +44,16 @@ CFileResult CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt,
         reader.ReadRecords(header, frames, memory);
     } catch (const CArchiveException& e) {
         if (e.GetCause() == CArchiveException::cancelled)
-            return Failure(ECANCELED, e.what());
+            return FileFailure(ECANCELED, e.what());
         // A file that ends inside its header is no animation file we could recognise.
         const bool bBreak = header.nVersion >= 0 && e.GetCause() == CArchiveException::endOfFile;
-        result = Failure(EINVAL, bBreak ? FormatWithPath("%1 ends unexpectedly.", path)
-                                        : std::string(e.what()));
+        result = FileFailure(EINVAL, bBreak ? FormatWithPath("%1 ends unexpectedly.", path)
+                                            : std::string(e.what()));
     } catch (const std::system_error& e) {
-        result = Failure(e.code().value(), DescribeReadError(e, path));
+        result = FileFailure(e.code().value(), DescribeReadError(e, path));
     } catch (const std::bad_alloc&) {
-        return Failure(ENOMEM, FormatWithPath("There is not enough memory to import %1.", path));
+        return FileFailure(ENOMEM,
+                           FormatWithPath("There is not enough memory to import %1.", path));
     }
     // Nothing comes from a file whose header could not be read.
     if (header.nVersion < 0 || (bWhole && !result.IsOk()))

@@ -237,25 +237,8 @@ CFileResult CSafeFileWriter::Commit() {
         Fail(error, "Cannot write " + Quote(m_target) + " to disk");
         return m_result;
     }
-    if (m_temporary.empty() && !NameTemporary())
+    if (!CloseAndRename())
         return m_result;
-    // Some file systems report a failed write only when the file is closed. EINTR from
-    // close still closes the descriptor on Linux, and the data is already synced.
-    status = m_calls.m_pfnClose(m_fd);
-    const int closeError = errno;
-    m_fd = -1;
-    if (status != 0 && closeError != EINTR) {
-        Fail(closeError, "Cannot write " + Quote(m_target));
-        return m_result;
-    }
-    if (m_calls.m_pfnRename(m_temporary.c_str(), m_destination.c_str()) != 0) {
-        const int error = errno;
-        Fail(error, "Cannot replace " + Quote(m_target));
-        return m_result;
-    }
-    ForgetTemporaryFile(m_nSignalSlot);
-    m_nSignalSlot = -1;
-    m_temporary.clear();
 
     // The rename is only durable once the folder is synced. Some file systems cannot sync
     // a folder at all (EINVAL); there is nothing more to do on those.
@@ -293,26 +276,33 @@ CFileResult CSafeFileWriter::Install() {
     if (m_bFinished)
         return m_result;
     m_bFinished = true;
-    if (!m_result.IsOk())
-        return m_result;
+    if (m_result.IsOk())
+        CloseAndRename();
+    return m_result;
+}
+
+// The synced temporary file closed and renamed over the target; false once anything failed.
+bool CSafeFileWriter::CloseAndRename() {
     if (m_temporary.empty() && !NameTemporary())
-        return m_result;
+        return false;
+    // Some file systems report a failed write only when the file is closed. EINTR from
+    // close still closes the descriptor on Linux, and the data is already synced.
     const int status = m_calls.m_pfnClose(m_fd);
     const int closeError = errno;
     m_fd = -1;
     if (status != 0 && closeError != EINTR) {
         Fail(closeError, "Cannot write " + Quote(m_target));
-        return m_result;
+        return false;
     }
     if (m_calls.m_pfnRename(m_temporary.c_str(), m_destination.c_str()) != 0) {
         const int error = errno;
         Fail(error, "Cannot replace " + Quote(m_target));
-        return m_result;
+        return false;
     }
     ForgetTemporaryFile(m_nSignalSlot);
     m_nSignalSlot = -1;
     m_temporary.clear();
-    return m_result;
+    return true;
 }
 
 void CSafeFileWriter::Discard() {

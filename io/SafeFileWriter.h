@@ -95,6 +95,7 @@ private:
     bool CheckTarget(const struct stat& info);
     bool CreateTemporary(const std::filesystem::path& folder);
     bool NameTemporary();
+    bool CloseAndRename();
     bool WriteAll(const void* data, std::size_t size);
     bool FlushBuffer();
     void Fail(int error, const std::string& what);
