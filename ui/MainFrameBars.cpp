@@ -6,12 +6,12 @@
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "ImageBridge.h"
+#include "StatusPanes.h"
 #include "TavimoroView.h"
 #include "TonePattern.h"
 #include "ToolIcons.h"
 
 #include <QAction>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -21,10 +21,14 @@ namespace {
 
 const char* const READY_TEXT = "Ready";
 
-// Each pane is as wide as its widest expected text.
-const char* const PANE_SIZING[] = {"Frame dimensions: 9999x9999",
+// Each pane asks for the width of its widest expected text; the first pane shows the prompts
+// and the cursor's place and stretches.
+const char* const PANE_SIZING[] = {"9999,9999", "Frame dimensions: 9999x9999",
                                    "Default Frame Time Exposure: 200 ms",
                                    "Frame Time Exposure: 20000 ms", "Frame: 0000/0000"};
+
+// When the bar is narrow, the frame number stays longest and the default time gives way first.
+constexpr int PANES_BY_IMPORTANCE[] = {4, 3, 1, 2};
 
 // Times are stored in hundredths of a second; the panes say "ms" and show milliseconds.
 constexpr int MS_PER_TIME_UNIT = 10;
@@ -85,9 +89,18 @@ void CMainFrame::CreateToolBars() {
 
 void CMainFrame::RefreshToneIcons() {
     const QImage page = MonoToImage(g_tonePattern.GetPageBitmap());
-    for (int id = ID_TONE_FIRST; id <= ID_TONE_LAST; ++id)
-        if (QAction* action = GetAction(id))
-            action->setIcon(GetToneFaceIcon(page, id - ID_TONE_FIRST));
+    // The faces change with the page, the names do not: the tip says which page is shown.
+    const QString pageText = QStringLiteral("Page %1 of %2 (Tab, Shift+Tab)")
+                                 .arg(g_tonePattern.GetPage() + 1)
+                                 .arg(g_tonePattern.GetPageCount());
+    for (int id = ID_TONE_FIRST; id <= ID_TONE_LAST; ++id) {
+        QAction* action = GetAction(id);
+        const CCommandInfo* info = FindCommand(id);
+        if (!action || !info)
+            continue;
+        action->setIcon(GetToneFaceIcon(page, id - ID_TONE_FIRST));
+        action->setToolTip(PromptToolTip(info->strPrompt) + QLatin1Char('\n') + pageText);
+    }
 }
 
 void CMainFrame::ChangeTonePage(bool bNext) {
@@ -102,16 +115,17 @@ void CMainFrame::ChangeTonePage(bool bNext) {
 
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
-    m_pPanes[0] = new QLabel(READY_TEXT, bar);
+    CStatusPane* panes[5];
+    for (int pane = 0; pane < 5; ++pane)
+        m_pPanes[pane] = panes[pane] = new CStatusPane(PANE_SIZING[pane], bar);
+    m_pPanes[0]->setText(READY_TEXT);
     bar->addWidget(m_pPanes[0], 1);
-    for (int pane = 1; pane < 5; ++pane) {
-        auto* label = new QLabel(bar);
-        label->setMinimumWidth(
-            QFontMetrics(label->font()).horizontalAdvance(PANE_SIZING[pane - 1]) +
-            2 * label->margin() + 8);
-        bar->addPermanentWidget(label);
-        m_pPanes[pane] = label;
-    }
+    for (int pane = 1; pane < 5; ++pane)
+        bar->addPermanentWidget(m_pPanes[pane]);
+    std::vector<CStatusPane*> byImportance;
+    for (int pane : PANES_BY_IMPORTANCE)
+        byImportance.push_back(panes[pane]);
+    new CStatusPaneFitter(bar, panes[0], std::move(byImportance));
     // After a prompt shown on hover, the idle text comes back.
     connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
         if (message.isEmpty())

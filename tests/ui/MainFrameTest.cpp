@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -159,6 +160,48 @@ private slots:
         QVERIFY(f.m_frame.GetField(IDC_DURATION)->toolTip().endsWith("in hundredths of a second"));
     }
 
+    // A narrow window keeps the frame number whole and lets the less important panes give
+    // way, the default time first; whatever is shown stands whole and apart, and a wide
+    // window shows every pane.
+    void statusPanesGiveWayInNarrowWindows_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("fewestHidden");
+        QTest::addColumn<int>("mostHidden");
+        QTest::newRow("wide") << 1400 << 0 << 0;
+        QTest::newRow("640") << 640 << 1 << 2;
+        QTest::newRow("300") << 300 << 3 << 3;
+    }
+    void statusPanesGiveWayInNarrowWindows() {
+        QFETCH(int, width);
+        QFETCH(int, fewestHidden);
+        QFETCH(int, mostHidden);
+        CFrameFixture f;
+        QVERIFY(f.Show());
+        f.m_frame.resize(width, 480);
+        QTRY_COMPARE(f.m_frame.statusBar()->width(), width);
+        QApplication::processEvents();
+
+        // From the least important pane up.
+        const QStringList giveWayOrder{"Default Frame Time Exposure: 100 ms",
+                                       "Frame dimensions: 160x120", "Frame Time Exposure: 100 ms",
+                                       "Frame: 1/1"};
+        QList<QLabel*> shown;
+        QStringList hidden;
+        for (QLabel* pane : f.m_frame.statusBar()->findChildren<QLabel*>())
+            pane->isVisible() ? shown.push_back(pane) : hidden.push_back(pane->text());
+        QVERIFY2(hidden.size() >= fewestHidden && hidden.size() <= mostHidden,
+                 qPrintable(hidden.join(", ")));
+        for (qsizetype i = 0; i < hidden.size(); ++i)
+            QVERIFY2(hidden.contains(giveWayOrder[i]), qPrintable(hidden.join(", ")));
+        for (QLabel* pane : shown) {
+            if (pane->text() != "Ready")
+                QVERIFY2(pane->width() >= pane->fontMetrics().horizontalAdvance(pane->text()),
+                         qPrintable(pane->text()));
+            for (QLabel* other : shown)
+                QVERIFY(other == pane || !other->geometry().intersects(pane->geometry()));
+        }
+    }
+
     void durationFieldStoresTheFrameTime() {
         CFrameFixture f(4);
         f.m_frame.OnCommand(ID_FRAME_NEXT);
@@ -278,9 +321,15 @@ private slots:
         QAction* tone = f.m_frame.GetAction(ID_TONE_FIRST + 4);
         const QImage before = IconImage(tone);
 
+        const auto pageTip = [pages](int shown) {
+            return QString("Tone 75%\nPage %1 of %2 (Tab, Shift+Tab)").arg(shown).arg(pages);
+        };
+        QCOMPARE(tone->toolTip(), pageTip(page + 1));
+
         QTest::keyClick(f.m_pCanvas, Qt::Key_Tab);
         QCOMPARE(g_tonePattern.GetPage(), (page + 1) % pages);
         QVERIFY(IconImage(tone) != before);
+        QCOMPARE(tone->toolTip(), pageTip((page + 1) % pages + 1));
         QCOMPARE(f.m_view.m_nTone, 0);
 
         // Shift+Tab arrives as Backtab.
