@@ -49,10 +49,27 @@ CAnimation MakeLineArt(int width, int height, int frames) {
     return anim;
 }
 
+// Noise, the worst case: short strings and a table that fills and clears again and again.
+CAnimation MakeNoise(int width, int height, int frames) {
+    const std::size_t stride = (static_cast<std::size_t>(width) + 15) / 16 * 2;
+    CAnimation anim{width, height, stride * height, {}};
+    std::uint32_t state = 12345;
+    for (int f = 0; f < frames; ++f) {
+        Bytes bits(anim.m_nFrameBytes);
+        for (std::uint8_t& byte : bits) {
+            state = state * 1664525u + 1013904223u;
+            byte = static_cast<std::uint8_t>(state >> 24);
+        }
+        anim.m_frames.push_back(std::move(bits));
+    }
+    return anim;
+}
+
 const CAnimation& GetAnimation(int which) {
     static const CAnimation small = MakeLineArt(160, 120, 500);
     static const CAnimation large = MakeLineArt(1024, 1024, 20);
-    return which == 0 ? small : large;
+    static const CAnimation noise = MakeNoise(320, 240, 100);
+    return which == 0 ? small : which == 1 ? large : noise;
 }
 
 void Report(benchmark::State& state, const CAnimation& anim) {
@@ -98,7 +115,7 @@ void BM_LzwEncode(benchmark::State& state) {
         static_cast<double>(anim.m_nFrameBytes * anim.m_frames.size() * state.iterations()) /
         static_cast<double>(total);
 }
-BENCHMARK(BM_LzwEncode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwEncode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_LzwDecode(benchmark::State& state) {
     const CAnimation& anim = GetAnimation(static_cast<int>(state.range(0)));
@@ -117,7 +134,7 @@ void BM_LzwDecode(benchmark::State& state) {
     }
     Report(state, anim);
 }
-BENCHMARK(BM_LzwDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzwDecode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The floor: copying the same frame bytes once.
 void BM_MemcpyPeer(benchmark::State& state) {
@@ -199,7 +216,7 @@ void BM_GiflibEncodePeer(benchmark::State& state) {
     }
     Report(state, anim);
 }
-BENCHMARK(BM_GiflibEncodePeer)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GiflibEncodePeer)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_GiflibDecodePeer(benchmark::State& state) {
     const CAnimation& anim = GetAnimation(static_cast<int>(state.range(0)));
