@@ -1,5 +1,6 @@
 #include "FontDlgEt.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -7,7 +8,9 @@
 
 #include <cmath>
 
-CFontDlgEt::CFontDlgEt(QWidget* parent) : QFontDialog(parent) {
+// Opens on the desktop's own font, as the platform's font dialog does; Qt's would open on the
+// first face it lists.
+CFontDlgEt::CFontDlgEt(QWidget* parent) : QFontDialog(QApplication::font(), parent) {
     // Widgets can be added to Qt's own dialog only, not to a desktop's native one.
     setOption(QFontDialog::DontUseNativeDialog);
     m_pLabel = new QLabel("Texte à insérer :", this);

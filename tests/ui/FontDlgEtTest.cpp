@@ -107,6 +107,9 @@ private slots:
         QVERIFY(bLabel);
         QPlainTextEdit* edit = dialog.GetTextEdit();
         QVERIFY(edit);
+        // It opens on the desktop's font, and the text box shows it.
+        QCOMPARE(dialog.currentFont().pointSize(), QApplication::font().pointSize());
+        QCOMPARE(edit->font().family(), dialog.currentFont().family());
         QFont chosen("DejaVu Serif", 17);
         dialog.setCurrentFont(chosen);
         QCOMPARE(edit->font().family(), QString("DejaVu Serif"));
