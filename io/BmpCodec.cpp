@@ -23,6 +23,7 @@ EBmpStatus FromHeaderStatus(EDibHeaderStatus nStatus) {
     case DIB_HEADER_COMPRESSED:
         return BMP_COMPRESSED;
     case DIB_HEADER_BAD_SIZE:
+    case DIB_HEADER_TOO_LARGE:
         return BMP_BAD_SIZE;
     }
     return BMP_BAD_SIZE;

@@ -30,6 +30,8 @@ const char* GetDibMessage(EDibStatus nStatus) {
         return "Failed to acquire data";
     case DIB_NOT_24_BITS:
         return "This is not a 24 bits DIB";
+    case DIB_TOO_LARGE:
+        return "The picture is too large to paste: its sides may be at most 16384 pixels.";
     }
     return "Failed to acquire data";
 }
@@ -63,6 +65,8 @@ EDibStatus DecodeDib(const std::uint8_t* data, std::size_t size, CMonoPicture& p
     case DIB_HEADER_COMPRESSED:
     case DIB_HEADER_BAD_SIZE:
         return DIB_NOT_24_BITS;
+    case DIB_HEADER_TOO_LARGE:
+        return DIB_TOO_LARGE;
     }
     // A 24-bit DIB may carry a colour table (for palette displays) between header and rows.
     // 64 bits: both counts come from the block.

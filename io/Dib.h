@@ -21,8 +21,10 @@ enum EDibStatus {
     // table or pixel rows do.
     DIB_NO_DATA,
     // "This is not a 24 bits DIB": another depth, compressed, an unknown header kind, or a
-    // width or height of 0 or above DIB_MAX_SIDE.
+    // width or height of 0.
     DIB_NOT_24_BITS,
+    // A side above DIB_MAX_SIDE; refused before anything is allocated for it.
+    DIB_TOO_LARGE,
 };
 
 const char* GetDibMessage(EDibStatus nStatus);

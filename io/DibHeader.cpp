@@ -50,8 +50,10 @@ EDibHeaderStatus ReadDibHeader(const std::uint8_t* data, std::size_t size, CDibH
     const std::int64_t width = static_cast<std::int32_t>(ReadLe32(data + 4));
     const std::int64_t height = static_cast<std::int32_t>(ReadLe32(data + 8));
     const std::int64_t rows = height < 0 ? -height : height;
-    if (width < 1 || width > DIB_MAX_SIDE || rows < 1 || rows > DIB_MAX_SIDE)
+    if (width < 1 || rows < 1)
         return DIB_HEADER_BAD_SIZE;
+    if (width > DIB_MAX_SIDE || rows > DIB_MAX_SIDE)
+        return DIB_HEADER_TOO_LARGE;
     header.m_nWidth = static_cast<int>(width);
     header.m_nHeight = static_cast<int>(rows);
     header.m_bTopDown = height < 0;

@@ -24,8 +24,10 @@ enum EDibHeaderStatus {
     DIB_HEADER_NOT_24_BITS,
     // Compression other than none (run lengths, bit fields, JPEG, PNG).
     DIB_HEADER_COMPRESSED,
-    // Width or height 0, a negative width, or a side above DIB_MAX_SIDE.
+    // Width or height 0, or a negative width.
     DIB_HEADER_BAD_SIZE,
+    // A side above DIB_MAX_SIDE.
+    DIB_HEADER_TOO_LARGE,
 };
 
 struct CDibHeader {

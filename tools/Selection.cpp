@@ -1,7 +1,7 @@
 // The floating selection's life: FloatSelection (what every maker of a floating selection
-// does with its picture), LiftSelection, ClearSelection and CommitSelection (pasting it into
-// the frame), and the commands of the "Select" bar that set how it is handled, OnSelMode and
-// OnSelTransparent.
+// does with its picture), LiftSelection and LiftSelectionFromWork, ClearSelection and
+// CommitSelection (pasting it into the frame), and the commands of the "Select" bar that set
+// how it is handled, OnSelMode and OnSelTransparent.
 #include "CommandIds.h"
 #include "TavimoroView.h"
 
@@ -22,7 +22,17 @@ void CTavimoroView::FloatSelection(CBitmap&& bitmap, const CRect& rcOrig) {
 }
 
 void CTavimoroView::LiftSelection(int left, int top, int right, int bottom) {
-    const CRect rc(left, top, right, bottom);
+    LiftSelectionFrom(GetActiveFrameDC(), {left, top, right, bottom});
+}
+
+void CTavimoroView::LiftSelectionFromWork(int left, int top, int right, int bottom) {
+    // From the colour surface, its background colour (white) becomes paper and every other
+    // colour ink.
+    m_dcWork.SetBkColor(CR_WHITE);
+    LiftSelectionFrom(&m_dcWork, {left, top, right, bottom});
+}
+
+void CTavimoroView::LiftSelectionFrom(const CDC* pSource, const CRect& rc) {
     CBitmap image;
     if (!image.CreateBitmap(rc.Width(), rc.Height(), 1, 1, nullptr))
         return;
@@ -33,7 +43,7 @@ void CTavimoroView::LiftSelection(int left, int top, int right, int bottom) {
     CRect inFrame;
     if (inFrame.IntersectRect(rc, CRect(0, 0, m_nWidth, m_nHeight)))
         dc.BitBlt(inFrame.left - rc.left, inFrame.top - rc.top, inFrame.Width(), inFrame.Height(),
-                  GetActiveFrameDC(), inFrame.left, inFrame.top, SRCCOPY);
+                  pSource, inFrame.left, inFrame.top, SRCCOPY);
     dc.SelectObject(static_cast<CBitmap*>(nullptr));
     FloatSelection(std::move(image), rc);
 }

@@ -1,13 +1,17 @@
 #include "CanvasWidget.h"
 
 #include "AnimPropertyDlg.h"
+#include "ClipboardBridge.h"
+#include "FontDlgEt.h"
 #include "ImageBridge.h"
 #include "MainFrame.h"
 #include "PlayDlg.h"
 #include "ProgressDisplay.h"
 #include "ShellDialogs.h"
+#include "TextRenderer.h"
 #include "ViewOptionDlg.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -339,6 +343,32 @@ std::unique_ptr<CProgress> CCanvasWidget::BeginProgress(const std::string& text)
 void CCanvasWidget::RunPlayDlg(int zoom, int first, int last) {
     CPlayDlg dialog(window(), m_doc, zoom, first, last);
     dialog.exec();
+}
+
+// --- clipboard and lettering ---------------------------------------------------------------
+
+bool CCanvasWidget::SetClipboardDib(const std::vector<std::uint8_t>& dib) {
+    return PublishDib(QGuiApplication::clipboard(), dib);
+}
+
+EDibStatus CCanvasWidget::GetClipboardDib(std::vector<std::uint8_t>& dib) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return DIB_OPEN_FAILED;
+    return ReadClipboardDib(clipboard->mimeData(), dib);
+}
+
+bool CCanvasWidget::RunFontDlgEt(std::string& text, CTextFont& font) {
+    CFontDlgEt dialog(window());
+    if (dialog.exec() == QDialog::Rejected)
+        return false;
+    text = dialog.GetText().toStdString();
+    font = CFontDlgEt::ToTextFont(dialog.selectedFont());
+    return true;
+}
+
+CBitmap CCanvasWidget::RenderText(const std::string& text, const CTextFont& font) {
+    return RenderTextBitmap(QString::fromStdString(text), font);
 }
 
 // --- main-frame services -------------------------------------------------------------------

@@ -62,6 +62,10 @@ public:
     void AttachMemoryPanel() override;
     void ShowCursorText(const std::string& text) override;
     void RunPlayDlg(int zoom, int first, int last) override;
+    bool SetClipboardDib(const std::vector<std::uint8_t>& dib) override;
+    EDibStatus GetClipboardDib(std::vector<std::uint8_t>& dib) override;
+    bool RunFontDlgEt(std::string& text, CTextFont& font) override;
+    CBitmap RenderText(const std::string& text, const CTextFont& font) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

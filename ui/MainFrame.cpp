@@ -101,6 +101,9 @@ void CMainFrame::CreateMenus() {
     QMenu* edit = menuBar()->addMenu("&Edit");
     add(edit, ID_EDIT_UNDO);
     add(edit, ID_EDIT_REDO);
+    edit->addSeparator();
+    for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_INSERT_BITMAP})
+        add(edit, id);
 
     QMenu* frame = menuBar()->addMenu("Frame");
     for (int id :

@@ -243,6 +243,14 @@ QIcon ToolIcon(int id) {
             p.setBrush(Ink());
             p.drawEllipse(QRectF(2, 5, 20, 14));
         });
+    case ID_TEXT_TOOL: // a serif capital T
+        return PaintIcon([](QPainter& p) {
+            p.drawLine(QPointF(5, 5), QPointF(19, 5));
+            p.drawLine(QPointF(12, 5), QPointF(12, 20));
+            p.drawLine(QPointF(9, 20), QPointF(15, 20));
+            p.drawLine(QPointF(5, 5), QPointF(5, 8));
+            p.drawLine(QPointF(19, 5), QPointF(19, 8));
+        });
     case ID_PREV_OVERLAY: // two sheets, the earlier one tinted
     case ID_NEXT_OVERLAY:
         return PaintIcon([id](QPainter& p) {
@@ -295,6 +303,28 @@ QIcon GetCommandIcon(int id) {
             p.setPen(Qt::NoPen);
             p.setBrush(ACCENT);
             p.drawPolygon(QPolygonF() << QPointF(18, 9) << QPointF(23, 14) << QPointF(18, 19));
+        });
+    case ID_EDIT_CUT: // scissors
+        return Themed("edit-cut", [](QPainter& p) {
+            p.drawLine(QPointF(7, 3), QPointF(16, 15));
+            p.drawLine(QPointF(17, 3), QPointF(8, 15));
+            p.drawEllipse(QPointF(7, 18), 3.5, 3.5);
+            p.drawEllipse(QPointF(17, 18), 3.5, 3.5);
+        });
+    case ID_EDIT_COPY: // two pages, one over the other
+        return Themed("edit-copy", [](QPainter& p) {
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(3, 3, 11, 14));
+            p.drawRect(QRectF(10, 7, 11, 14));
+        });
+    case ID_EDIT_PASTE: // a page on a clipboard
+        return Themed("edit-paste", [](QPainter& p) {
+            p.setBrush(QColor(200, 160, 100));
+            p.drawRect(QRectF(4, 4, 16, 18));
+            p.setBrush(Ink());
+            p.drawRect(QRectF(9, 2, 6, 4));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(8, 9, 9, 10));
         });
     case ID_EDIT_UNDO:
         return Themed("edit-undo", [](QPainter& p) { TurnArrow(p, false); });

@@ -52,3 +52,10 @@ constexpr int ID_FILE_EXPORT_GIF = 32771;
 constexpr int ID_FILE_EXPORT_BMP = 32810;
 constexpr int ID_VIEW_ZOOM = 32778;
 constexpr int ID_VIEW_PROPERTIES = 32779;
+
+// Clipboard, lettering and bitmap insertion.
+constexpr int ID_EDIT_CUT = 57635;
+constexpr int ID_EDIT_COPY = 57634;
+constexpr int ID_EDIT_PASTE = 57637;
+constexpr int ID_TEXT_TOOL = 61230;
+constexpr int ID_INSERT_BITMAP = 32824;

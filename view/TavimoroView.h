@@ -33,8 +33,13 @@
 //   tools/PensAndBrushes.cpp          MakeToneLogBrush, MakeShapePen, MakeStrokePen,
 //                                     MakeToneBrush, SelectFilledShapeInk, SelectFillInk
 //   tools/ShapeGeometry.cpp           ConstrainSquare
-//   tools/Selection.cpp               FloatSelection, LiftSelection, ClearSelection,
-//                                     CommitSelection, OnSelMode, OnSelTransparent
+//   tools/Selection.cpp               FloatSelection, LiftSelection, LiftSelectionFromWork,
+//                                     ClearSelection, CommitSelection, OnSelMode,
+//                                     OnSelTransparent
+//   view/ClipboardCommands.cpp        OnEditCopy, OnEditCut, OnEditPaste, CopyRectToClipboard,
+//                                     CopySelectionToClipboard, PasteFromClipboard
+//   view/BitmapInsertion.cpp          OnInsertBitmap
+//   tools/TextTool.cpp                OnTextTool
 //   tools/SelectionMouse.cpp          SelectionDown, SelectionDrag, SelectionUp,
 //                                     RubberBandUp, ScaleDrag, RotateDrag, DistortDrag,
 //                                     HitTestSelRect, HitTestSelQuad
@@ -247,11 +252,28 @@ public:
     // A new selection image from the active frame's pixels of the rectangle, floated there;
     // where the rectangle leaves the frame the image is white.
     void LiftSelection(int left, int top, int right, int bottom);
+    // The same from the work surface, the frame as it is shown with the tool's preview.
+    void LiftSelectionFromWork(int left, int top, int right, int bottom);
     void ClearSelection();
     void CommitSelection();
     // The mode commands (ID_SELMODE_SCALE + mode) and the transparency command.
     void OnSelMode(int id);
     void OnSelTransparent();
+
+    // --- clipboard -----------------------------------------------------------------------
+    // Copy and cut take the floating selection, or else the whole active frame.
+    void OnEditCopy();
+    void OnEditCut();
+    void OnEditPaste();
+    void CopyRectToClipboard(const CRect& rect);
+    void CopySelectionToClipboard();
+    // The clipboard's picture becomes the selection image, floated at (0, 0); a message
+    // tells why when there is none.
+    void PasteFromClipboard();
+
+    // --- text and bitmap insertion -------------------------------------------------------
+    void OnTextTool();
+    void OnInsertBitmap();
 
     // --- selection mouse -----------------------------------------------------------------
     // Tools 0 and 10 in the tool engine: point in client coordinates.
@@ -373,6 +395,8 @@ public:
     bool m_bZoomLatch = false;
 
 private:
+    void LiftSelectionFrom(const CDC* pSource, const CRect& rc);
+
     CTavimoroDoc& m_doc;
     CViewHost& m_host;
 };

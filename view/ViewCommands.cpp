@@ -115,6 +115,21 @@ bool CTavimoroView::OnCommand(int id) {
     case ID_SWAP_COLORS:
         handler = &CTavimoroView::SwapColors;
         break;
+    case ID_EDIT_COPY:
+        handler = &CTavimoroView::OnEditCopy;
+        break;
+    case ID_EDIT_CUT:
+        handler = &CTavimoroView::OnEditCut;
+        break;
+    case ID_EDIT_PASTE:
+        handler = &CTavimoroView::OnEditPaste;
+        break;
+    case ID_TEXT_TOOL:
+        handler = &CTavimoroView::OnTextTool;
+        break;
+    case ID_INSERT_BITMAP:
+        handler = &CTavimoroView::OnInsertBitmap;
+        break;
     default:
         return false;
     }

@@ -4,12 +4,16 @@
 // client coordinates (device pixels, before the scroll position is added).
 #pragma once
 
+#include "Bitmap.h"
+#include "Dib.h"
 #include "Progress.h"
 #include "RasterTypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // Scroll bars.
 constexpr int SB_HORZ = 0;
@@ -42,6 +46,16 @@ struct CSelOutline {
     int nHandles = 0;
     int nHalfSize = 4;
     friend bool operator==(const CSelOutline&, const CSelOutline&) = default;
+};
+
+// The font the user chose for lettering, as the font-and-text dialog reports it.
+struct CTextFont {
+    std::string strFaceName;
+    int nPointSize10 = 0; // tenths of a point
+    int nWeight = 400;    // 100 thin … 400 normal … 700 bold … 900 black
+    bool bItalic = false;
+    bool bUnderline = false;
+    bool bStrikeOut = false;
 };
 
 class CViewHost {
@@ -115,4 +129,18 @@ public:
     virtual void ShowCursorText(const std::string& text) = 0;
     // The playback preview of frames first..last (0-based) at the zoom, run modally.
     virtual void RunPlayDlg(int zoom, int first, int last) = 0;
+
+    // --- clipboard and lettering -------------------------------------------------------
+    // Offers a packed 24-bit DIB (Dib.h) to other programs as the clipboard's picture. False
+    // when the clipboard cannot take it.
+    virtual bool SetClipboardDib(const std::vector<std::uint8_t>& dib) = 0;
+    // Whatever picture the clipboard holds, as a packed 24-bit DIB; otherwise why there is
+    // none (DIB_OPEN_FAILED, DIB_NO_DATA, DIB_TOO_LARGE).
+    virtual EDibStatus GetClipboardDib(std::vector<std::uint8_t>& dib) = 0;
+    // The font dialog with its text box: false when cancelled. Lines of text end in "\n".
+    virtual bool RunFontDlgEt(std::string& text, CTextFont& font) = 0;
+    // The text in black on white, without smoothing, in a 1-bit bitmap of its measured size:
+    // a character cell of nPointSize10 / 10 pixels, the widest line's width, one cell a line.
+    // Null when there is nothing to draw.
+    virtual CBitmap RenderText(const std::string& text, const CTextFont& font) = 0;
 };

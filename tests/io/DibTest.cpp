@@ -135,6 +135,8 @@ TEST(DibReader, RefusesWithTheUsersMessages) {
     const Bytes good = MakeDib({.m_nWidth = 4, .m_nHeight = 2}, rows);
     const char* noData = "Failed to acquire data";
     const char* not24 = "This is not a 24 bits DIB";
+    const char* tooLarge =
+        "The picture is too large to paste: its sides may be at most 16384 pixels.";
     struct Case {
         const char* name;
         Bytes block;
@@ -155,8 +157,9 @@ TEST(DibReader, RefusesWithTheUsersMessages) {
         {"core header", MakeDib({.m_nSize = 12, .m_nWidth = 4, .m_nHeight = 2}, rows), not24},
         {"width 0", MakeDib({.m_nWidth = 0, .m_nHeight = 2}, rows), not24},
         {"height 0", MakeDib({.m_nWidth = 4, .m_nHeight = 0}, rows), not24},
-        {"width 16385", MakeDib({.m_nWidth = 16385, .m_nHeight = 2}, rows), not24},
-        {"most negative height", MakeDib({.m_nWidth = 4, .m_nHeight = INT_MIN}, rows), not24},
+        {"width 16385", MakeDib({.m_nWidth = 16385, .m_nHeight = 2}, rows), tooLarge},
+        {"height -16385", MakeDib({.m_nWidth = 4, .m_nHeight = -16385}, rows), tooLarge},
+        {"most negative height", MakeDib({.m_nWidth = 4, .m_nHeight = INT_MIN}, rows), tooLarge},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

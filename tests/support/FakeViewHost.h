@@ -8,6 +8,7 @@
 #include "ViewHost.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -201,6 +202,80 @@ public:
     void RunPlayDlg(int zoom, int first, int last) override {
         Log("RunPlayDlg(" + std::to_string(zoom) + "," + std::to_string(first) + "," +
             std::to_string(last) + ")");
+    }
+
+    // --- clipboard and lettering ---------------------------------------------------------
+    // The clipboard's picture: what copy and cut put there, what paste finds. Nothing is an
+    // empty clipboard. A status other than DIB_OK is what reading it meets instead.
+    std::optional<std::vector<std::uint8_t>> m_clipboardDib;
+    EDibStatus m_nClipboardReadStatus = DIB_OK;
+    bool m_bClipboardRefuses = false;
+    int m_nClipboardWrites = 0;
+    // The font dialog's answers: text and font on OK, nothing for Cancel (also once they run
+    // out). RenderText stands in for the shell's renderer: each line one cell high, each
+    // character a black box half a cell wide (one pixel at least).
+    std::deque<std::optional<std::pair<std::string, CTextFont>>> m_fontAnswers;
+    std::vector<std::pair<std::string, CTextFont>> m_renderedTexts;
+
+    bool SetClipboardDib(const std::vector<std::uint8_t>& dib) override {
+        ++m_nClipboardWrites;
+        if (m_bClipboardRefuses)
+            return false;
+        m_clipboardDib = dib;
+        return true;
+    }
+    EDibStatus GetClipboardDib(std::vector<std::uint8_t>& dib) override {
+        if (m_nClipboardReadStatus != DIB_OK)
+            return m_nClipboardReadStatus;
+        if (!m_clipboardDib)
+            return DIB_NO_DATA;
+        dib = *m_clipboardDib;
+        return DIB_OK;
+    }
+    bool RunFontDlgEt(std::string& text, CTextFont& font) override {
+        Log("RunFontDlgEt");
+        if (m_fontAnswers.empty())
+            return false;
+        const auto answer = m_fontAnswers.front();
+        m_fontAnswers.pop_front();
+        if (!answer)
+            return false;
+        text = answer->first;
+        font = answer->second;
+        return true;
+    }
+    CBitmap RenderText(const std::string& text, const CTextFont& font) override {
+        m_renderedTexts.emplace_back(text, font);
+        std::vector<std::string> lines(1);
+        for (char c : text) {
+            if (c == '\n')
+                lines.emplace_back();
+            else
+                lines.back() += c;
+        }
+        const int cell = font.nPointSize10 / 10;
+        const int advance = std::max(1, cell / 2);
+        std::size_t longest = 0;
+        for (const auto& line : lines)
+            longest = std::max(longest, line.size());
+        CBitmap image;
+        if (longest == 0 || cell <= 0)
+            return image;
+        const int width = static_cast<int>(longest) * advance;
+        const int height = static_cast<int>(lines.size()) * cell;
+        image.CreateBitmap(width, height, 1, 1, nullptr);
+        CDC dc;
+        dc.SelectObject(&image);
+        dc.FillSolidRect({0, 0, width, height}, CR_WHITE);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            for (std::size_t j = 0; j < lines[i].size(); ++j)
+                if (lines[i][j] != ' ')
+                    dc.FillSolidRect({static_cast<int>(j) * advance, static_cast<int>(i) * cell,
+                                      static_cast<int>(j + 1) * advance,
+                                      static_cast<int>(i + 1) * cell},
+                                     CR_BLACK);
+        dc.SelectObject(static_cast<CBitmap*>(nullptr));
+        return image;
     }
 
     // The recorded calls that start with prefix, in order.

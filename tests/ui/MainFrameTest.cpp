@@ -50,6 +50,7 @@ public:
     void SetScrollPos(int, int) override {}
     int MessageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
     std::optional<std::string> GetOpenFileName(const std::string&, const std::string&) override {
+        m_calls.push_back("GetOpenFileName");
         return std::nullopt;
     }
     std::optional<std::string> GetSaveFileName(const std::string&, const std::string&,
@@ -74,6 +75,22 @@ public:
         m_frame.ShowCursorText(QString::fromStdString(text));
     }
     void RunPlayDlg(int, int, int) override {}
+    bool SetClipboardDib(const std::vector<std::uint8_t>&) override {
+        m_calls.push_back("SetClipboardDib");
+        return false;
+    }
+    EDibStatus GetClipboardDib(std::vector<std::uint8_t>&) override {
+        m_calls.push_back("GetClipboardDib");
+        return DIB_NO_DATA;
+    }
+    bool RunFontDlgEt(std::string&, CTextFont&) override {
+        m_calls.push_back("RunFontDlgEt");
+        return false;
+    }
+    CBitmap RenderText(const std::string&, const CTextFont&) override { return {}; }
+
+    // What the clipboard, lettering and insertion commands asked for.
+    std::vector<std::string> m_calls;
 
 private:
     CMainFrame& m_frame;
@@ -384,8 +401,6 @@ private slots:
 
     void onlyWorkingCommandsAreOffered() {
         CFrameFixture f;
-        for (int id : {57635, 57634, 57637, 61230, 32824})
-            QVERIFY2(!f.m_frame.GetAction(id), qPrintable(QString::number(id)));
         // No separator at an end or next to another one.
         for (const char* caption :
              {"Toolbar", "Toolbox", "Play options", "Select", "Navigator", "Fill style"}) {
@@ -397,6 +412,59 @@ private slots:
                 QVERIFY2(!(items[i]->isSeparator() && items[i - 1]->isSeparator()),
                          qPrintable(caption));
         }
+    }
+
+    // Each key reaches its command, and the Shift and Ctrl forms of Insert and Delete
+    // leave the frame list alone.
+    void clipboardTextAndInsertionKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("call");
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << "SetClipboardDib";
+        QTest::newRow("Ctrl+Insert")
+            << int(Qt::Key_Insert) << int(Qt::ControlModifier) << "SetClipboardDib";
+        QTest::newRow("Ctrl+X") << int(Qt::Key_X) << int(Qt::ControlModifier) << "SetClipboardDib";
+        QTest::newRow("Shift+Delete")
+            << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << "SetClipboardDib";
+        QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier) << "GetClipboardDib";
+        QTest::newRow("Shift+Insert")
+            << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "GetClipboardDib";
+        QTest::newRow("T") << int(Qt::Key_T) << int(Qt::NoModifier) << "RunFontDlgEt";
+        QTest::newRow("Ctrl+I") << int(Qt::Key_I) << int(Qt::ControlModifier) << "GetOpenFileName";
+    }
+    void clipboardTextAndInsertionKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, call);
+        CFrameFixture f(2);
+        QVERIFY(f.Show());
+        QTest::keyClick(f.m_pCanvas, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.m_host.m_calls, std::vector<std::string>{call.toStdString()});
+        QCOMPARE(f.m_doc.GetFrameCount(), 2);
+    }
+
+    void clipboardMenuAndButtons() {
+        CFrameFixture f;
+        QMenu* edit = f.m_frame.menuBar()->actions().at(1)->menu();
+        QStringList entries;
+        for (const QAction* action : edit->actions())
+            if (!action->isSeparator())
+                entries << action->text();
+        QCOMPARE(entries,
+                 (QStringList{"Undo\tCtrl+Z", "Redo\t Ctrl+Y", "Cut\tCtrl+X", "Copy\tCtrl+C",
+                              "Paste\tCtrl+V", "Insert bitmap (24bit)\tCtrl+I"}));
+        const QList<QAction*> bar = f.m_frame.GetToolBar("Toolbar")->actions();
+        const qsizetype cut = bar.indexOf(f.m_frame.GetAction(ID_EDIT_CUT));
+        QVERIFY(cut > 0);
+        QCOMPARE(bar.at(cut + 1), f.m_frame.GetAction(ID_EDIT_COPY));
+        QCOMPARE(bar.at(cut + 2), f.m_frame.GetAction(ID_EDIT_PASTE));
+        QVERIFY(
+            f.m_frame.GetToolBar("Toolbox")->actions().contains(f.m_frame.GetAction(ID_TEXT_TOOL)));
+        QCOMPARE(f.m_frame.GetAction(ID_TEXT_TOOL)->toolTip(), QString("Text (T)"));
+        QCOMPARE(f.m_frame.GetAction(ID_EDIT_PASTE)->statusTip(),
+                 QString("Paste the selection and move it in the clipboard"));
+        for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_TEXT_TOOL})
+            QVERIFY(!IconImage(f.m_frame.GetAction(id)).isNull());
     }
 
     // The bar's buttons in order, docked right of the tones; the modes are off while a
