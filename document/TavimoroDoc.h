@@ -81,6 +81,9 @@ public:
     // Each frame as its own 24-bit BMP file (BmpDocument.cpp); the first failure ends it.
     // Every file is complete: a stop keeps the files written before it.
     CFileResult ExportBitmaps(const std::string& path, CProgress* progress = nullptr);
+    // Each frame as its own 1-bit PNG file (PngDocument.cpp), named and stopped as the BMP
+    // files are.
+    CFileResult ExportPngs(const std::string& path, CProgress* progress = nullptr);
     // The whole animation as a looping GIF (GifDocument.cpp), through the safe writer; the
     // document is left as it is.
     CFileResult ExportGif(const std::string& path, CProgress* progress = nullptr);
