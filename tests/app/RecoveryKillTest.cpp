@@ -39,7 +39,9 @@ class CRecoveryKillTest : public QObject {
 
     QTemporaryDir m_home;
 
-    fs::path StateFolder() const { return fs::path(m_home.path().toStdString()) / "tavimoro"; }
+    fs::path StateFolder() const {
+        return fs::path(m_home.path().toStdString()) / "state" / "tavimoro";
+    }
     // The ids of the copies in the folder.
     std::set<std::string> ListCopies() const {
         std::set<std::string> ids;
@@ -54,7 +56,7 @@ class CRecoveryKillTest : public QObject {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_CONFIG_HOME", m_home.path());
-        env.insert("XDG_STATE_HOME", m_home.path());
+        env.insert("XDG_STATE_HOME", m_home.path() + "/state");
         env.insert("TAVIMORO_RECOVERY_INTERVAL_MS", QString::number(INTERVAL_MS));
         env.insert("TAVIMORO_RECOVERY_ANSWER", answer);
         process->setProcessEnvironment(env);

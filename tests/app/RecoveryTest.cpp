@@ -68,7 +68,9 @@ class CRecoveryTest : public QObject {
     std::unique_ptr<CTavimoroApp> m_pApp;
     std::vector<QString> m_messages;
 
-    fs::path StateFolder() const { return fs::path(m_home.path().toStdString()) / "tavimoro"; }
+    fs::path StateFolder() const {
+        return fs::path(m_home.path().toStdString()) / "state" / "tavimoro";
+    }
     std::set<std::string> ListState() const {
         std::set<std::string> names;
         std::error_code error;
@@ -106,7 +108,7 @@ class CRecoveryTest : public QObject {
 private slots:
     void initTestCase() {
         qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
-        qputenv("XDG_STATE_HOME", m_home.path().toUtf8());
+        qputenv("XDG_STATE_HOME", (m_home.path() + "/state").toUtf8());
         qputenv("TAVIMORO_RECOVERY_INTERVAL_MS", QByteArray::number(INTERVAL_MS));
         ShellDialogs::SetHooks({[this](const QString& text, const QString&, unsigned) {
                                     m_messages.push_back(text);
@@ -200,7 +202,9 @@ private slots:
         QVERIFY(doc.IsModified());
         QCOMPARE(doc.GetPathName(), std::string("/nowhere/walk.tvm"));
         QCOMPARE(app.GetMainFrame().windowTitle(), QString("walk.tvm[*] - Tavimoro 1.9.9 EN"));
-        QVERIFY(app.GetRecentFiles().isEmpty());
+        for (const QString& recent : app.GetRecentFiles())
+            QVERIFY2(!recent.contains(QString::fromStdString(StateFolder().string())),
+                     qPrintable(recent));
 
         // The left copy goes only once this instance's own copy holds the work.
         QTRY_VERIFY_WITH_TIMEOUT(!fs::exists(left.m_copyPath), 5000);

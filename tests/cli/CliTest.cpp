@@ -259,15 +259,15 @@ TEST_F(Cli, ConvertWritesWhatTheOutputNameAsksFor) {
     EXPECT_TRUE(std::filesystem::exists(PathOf("frame0001.bmp")));
     EXPECT_FALSE(std::filesystem::exists(PathOf("frame0002.bmp")));
 
-    // PNG files, named as the BMP ones, the bytes the editor's export writes.
+    // PNG files, named as the BMP ones (always ".png"), the bytes the editor's export writes.
     ASSERT_TRUE(doc.ExportPngs(PathOf("reference.png")).IsOk());
     const CRun png = RunTool({"convert", tvm, PathOf("frame.PNG")});
     ASSERT_EQ(png.m_nStatus, CLI_OK) << png.m_strErr;
     for (const char* number : {"0000", "0001"})
-        EXPECT_EQ(ReadFile(PathOf(std::string("frame") + number + ".PNG")),
+        EXPECT_EQ(ReadFile(PathOf(std::string("frame") + number + ".png")),
                   ReadFile(PathOf(std::string("reference") + number + ".png")))
             << number;
-    EXPECT_FALSE(std::filesystem::exists(PathOf("frame0002.PNG")));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("frame0002.png")));
 
     // Failures leave an existing output as it was.
     const std::string keep = PathOf("keep.gif");
