@@ -4,6 +4,7 @@
 #include "CommandTable.h"
 #include "NewOptionDlg.h"
 #include "ProgressDisplay.h"
+#include "RecoveryKeeper.h"
 #include "ShellDialogs.h"
 
 #include <QCoreApplication>
@@ -59,6 +60,9 @@ QByteArray AbsolutePath(const QByteArray& path) {
 CTavimoroApp::CTavimoroApp() = default;
 
 CTavimoroApp::~CTavimoroApp() {
+    // A clean end: nothing is left to recover.
+    if (m_pRecovery)
+        m_pRecovery->Close();
     if (m_pMainFrame)
         SaveWindowSettings();
     // The canvas's view refers to the document; the windows go first.
@@ -109,6 +113,7 @@ bool CTavimoroApp::InitInstance(const QList<QByteArray>& arguments) {
     // Keys go to the canvas, not to the first field of the bars.
     m_pCanvas->setFocus();
     m_pMainFrame->repaint();
+    StartRecovery();
     return true;
 }
 
@@ -126,6 +131,8 @@ void CTavimoroApp::OnFileNew() {
     m_newSize = {width, height};
     m_doc.OnNewDocument();
     InitialUpdate();
+    if (m_pRecovery)
+        m_pRecovery->DocumentSettled();
 }
 
 void CTavimoroApp::OnFileOpen() {
@@ -152,6 +159,8 @@ bool CTavimoroApp::ReadDocumentFile(const QByteArray& path) {
     if (result.IsOk()) {
         AddToRecentFiles(path);
         InitialUpdate();
+        if (m_pRecovery)
+            m_pRecovery->DocumentSettled();
         return true;
     }
     if (result.m_nError == ECANCELED)
@@ -204,6 +213,8 @@ bool CTavimoroApp::DoSave(const QByteArray& path) {
     }
     AddToRecentFiles(path);
     UpdateCaption();
+    if (m_pRecovery)
+        m_pRecovery->DocumentSettled();
     return true;
 }
 
@@ -368,4 +379,77 @@ void CTavimoroApp::SaveWindowSettings() const {
     settings.setValue("Bars", m_pMainFrame->saveState());
     for (const auto& [key, id] : ONION_COUNT_KEYS)
         settings.setValue(key, m_pMainFrame->GetField(id)->value());
+}
+
+// --- recovery copies ---------------------------------------------------------------------------
+
+void CTavimoroApp::StartRecovery() {
+    int interval = CRecoveryKeeper::DEFAULT_INTERVAL_MS;
+    bool ok = false;
+    const int asked = qEnvironmentVariableIntValue("TAVIMORO_RECOVERY_INTERVAL_MS", &ok);
+    if (ok && asked > 0)
+        interval = asked;
+    auto keeper = std::make_unique<CRecoveryKeeper>(m_doc, CRecoveryStore::GetDefaultFolder());
+    if (!keeper->Start(interval))
+        return;
+    m_pRecovery = std::move(keeper);
+    CRecoveryStore& store = m_pRecovery->GetStore();
+    bool bRestored = false;
+    for (const CRecoveryCopy& orphan : store.ClaimOrphans()) {
+        if (bRestored) {
+            store.Release(orphan);
+            continue;
+        }
+        switch (AskRecovery(orphan)) {
+        case ERecoveryAnswer::Restore:
+            bRestored = RestoreRecoveryCopy(orphan);
+            break;
+        case ERecoveryAnswer::Discard:
+            store.Discard(orphan);
+            break;
+        case ERecoveryAnswer::Later:
+            store.Release(orphan);
+            break;
+        }
+    }
+}
+
+ERecoveryAnswer CTavimoroApp::AskRecovery(const CRecoveryCopy& orphan) {
+    if (m_fnRecoveryPrompt)
+        return m_fnRecoveryPrompt(orphan);
+    const QByteArray answer = qgetenv("TAVIMORO_RECOVERY_ANSWER");
+    if (answer == "restore")
+        return ERecoveryAnswer::Restore;
+    if (answer == "discard")
+        return ERecoveryAnswer::Discard;
+    const QString name = orphan.m_strDocumentPath.empty()
+                             ? QString("Untitled")
+                             : QFileInfo(ShownPath(PathBytes(orphan.m_strDocumentPath))).fileName();
+    return AskRestoreRecovery(m_pMainFrame.get(), name,
+                              QDateTime::fromSecsSinceEpoch(orphan.m_time));
+}
+
+bool CTavimoroApp::RestoreRecoveryCopy(const CRecoveryCopy& orphan) {
+    CFileResult result;
+    {
+        CProgressDisplay progress(m_pMainFrame.get(), tr("Restoring…"));
+        result = m_doc.OnOpenDocument(orphan.m_copyPath.string(), &progress);
+    }
+    if (!result.IsOk()) {
+        // Kept for a later start: it may open where there is more memory.
+        if (result.m_nError != ECANCELED)
+            ShellDialogs::MessageBox(
+                m_pMainFrame.get(),
+                tr("The recovery copy could not be read.\n%1").arg(FromStd(result.m_strMessage)),
+                {}, MB_OK | MB_ICONERROR);
+        m_pRecovery->GetStore().Release(orphan);
+        return false;
+    }
+    // The work as it was: under its own name, with its changes still to save.
+    m_doc.SetPathName(orphan.m_strDocumentPath);
+    m_doc.SetModifiedFlag(true);
+    InitialUpdate();
+    m_pRecovery->DiscardAfterNextCopy(orphan);
+    m_pRecovery->Check();
+    return true;
 }

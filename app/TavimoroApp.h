@@ -10,6 +10,8 @@
 #pragma once
 
 #include "MainFrame.h"
+#include "RecoveryPrompt.h"
+#include "RecoveryStore.h"
 #include "TavimoroDoc.h"
 
 #include <QByteArray>
@@ -22,6 +24,7 @@
 #include <memory>
 
 class CCanvasWidget;
+class CRecoveryKeeper;
 class CTavimoroView;
 
 // The window title of the document template; the caption is "<document> - " followed by it.
@@ -76,6 +79,15 @@ public:
     // Tests answer the new-animation dialog with this instead of showing it; false cancels.
     std::function<bool(int& width, int& height)> m_fnNewOptionDlg;
 
+    // --- recovery copies (RecoveryKeeper.h) -----------------------------------------------
+    // Null when the state folder cannot be used.
+    CRecoveryKeeper* GetRecoveryKeeper() { return m_pRecovery.get(); }
+    // Answers "Restore" / "Discard" instead of the box, as tests need. The environment
+    // variable TAVIMORO_RECOVERY_ANSWER ("restore" or "discard") does the same for a whole
+    // program under test, and TAVIMORO_RECOVERY_INTERVAL_MS shortens the minute between
+    // copies.
+    std::function<ERecoveryAnswer(const CRecoveryCopy&)> m_fnRecoveryPrompt;
+
 private:
     // Reads the file into the document; on failure the user is told and the document stays
     // as it was (at start-up the caller ends start-up).
@@ -92,6 +104,11 @@ private:
     // The window's place and size, the bars' layout and the onion counts, from the last run.
     void RestoreWindowSettings();
     void SaveWindowSettings() const;
+    // Starts the recovery copies and offers the ones earlier runs left, newest first, until
+    // one is restored.
+    void StartRecovery();
+    ERecoveryAnswer AskRecovery(const CRecoveryCopy& orphan);
+    bool RestoreRecoveryCopy(const CRecoveryCopy& orphan);
 
     bool m_bFirstDocument = true;
     CSize m_newSize{160, 120}; // chosen before the document is emptied
@@ -99,4 +116,5 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     CCanvasWidget* m_pCanvas = nullptr; // owned by the main frame
     QList<QByteArray> m_recentFiles;
+    std::unique_ptr<CRecoveryKeeper> m_pRecovery;
 };

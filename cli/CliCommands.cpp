@@ -22,8 +22,9 @@ Commands:
       (entries in the memory store) and version ("000" to "003", or "gif").
   convert IN OUT
       Read IN (an animation file, or a GIF when its name ends in "gif") and write OUT as
-      its extension says: .tvm (animation file, version 003), .gif (looping GIF) or .bmp
-      (one 24-bit BMP file a frame, named from OUT: walk.bmp gives walk0000.bmp, ...).
+      its extension says: .tvm (animation file, version 003), .gif (looping GIF), .bmp
+      (one 24-bit BMP file a frame, named from OUT: walk.bmp gives walk0000.bmp, ...) or
+      .png (one black-and-white PNG file a frame, named the same way).
   new WIDTHxHEIGHT OUT.tvm
       Write a new animation of WIDTH x HEIGHT pixels (8 to 1024 each) with one white frame
       and a default time exposure of 10.
@@ -155,8 +156,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& err) {
         return ReportUsage(err, "convert takes IN and OUT.");
     const std::string& output = args[2];
     const std::string type = GetLowerExtension(output);
-    if (type != ".tvm" && type != ".gif" && type != ".bmp")
-        return ReportUsage(err, "OUT must end in .tvm, .gif or .bmp: '" + output + "'.");
+    if (type != ".tvm" && type != ".gif" && type != ".bmp" && type != ".png")
+        return ReportUsage(err, "OUT must end in .tvm, .gif, .bmp or .png: '" + output + "'.");
     CTavimoroDoc doc;
     if (!Open(doc, args[1], err))
         return CLI_FAILED;
@@ -164,6 +165,8 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& err) {
         return Finish(doc.OnSaveDocument(output), err);
     if (type == ".gif")
         return Finish(doc.ExportGif(output), err);
+    if (type == ".png")
+        return Finish(doc.ExportPngs(output), err);
     return Finish(doc.ExportBitmaps(output), err);
 }
 

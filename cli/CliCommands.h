@@ -2,7 +2,8 @@
 //
 //   info FILE                      one JSON object describing the animation
 //   convert IN OUT                 IN by the open rule (a name ending in "gif" is a GIF);
-//                                  OUT by its extension: .tvm, .gif or .bmp (numbered files)
+//                                  OUT by its extension: .tvm, .gif, .bmp or .png (numbered
+//                                  files)
 //   new WIDTHxHEIGHT OUT.tvm       a new animation, one white frame
 //   merge BASE.tvm OTHER.tvm AT OUT.tvm
 //   import-gif BASE.tvm IN.gif AT OUT.tvm

@@ -81,6 +81,9 @@ public:
     // Each frame as its own 24-bit BMP file (BmpDocument.cpp); the first failure ends it.
     // Every file is complete: a stop keeps the files written before it.
     CFileResult ExportBitmaps(const std::string& path, CProgress* progress = nullptr);
+    // Each frame as its own 1-bit PNG file (PngDocument.cpp), named and stopped as the BMP
+    // files are.
+    CFileResult ExportPngs(const std::string& path, CProgress* progress = nullptr);
     // The whole animation as a looping GIF (GifDocument.cpp), through the safe writer; the
     // document is left as it is.
     CFileResult ExportGif(const std::string& path, CProgress* progress = nullptr);
@@ -93,7 +96,18 @@ public:
     CFileResult ImportGif(const std::string& path, int insertAt, CProgress* progress = nullptr);
 
     bool IsModified() const { return m_bModified; }
-    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+    void SetModifiedFlag(bool modified = true) {
+        m_bModified = modified;
+        if (modified)
+            ++m_nChangeCount;
+    }
+    // Grows with every change that marks the document modified, so a copy taken earlier
+    // can tell whether it is still up to date.
+    unsigned long long GetChangeCount() const { return m_nChangeCount; }
+    // A document of its own with copies of the frames, their time exposures, the memory
+    // store, the size, the default time exposure and the path (DocumentCopy.cpp): what a
+    // background thread may write while this one goes on changing.
+    std::unique_ptr<CTavimoroDoc> CopyContents() const;
     const std::string& GetPathName() const { return m_strPathName; }
     void SetPathName(const std::string& path) { m_strPathName = path; }
     // The file name without its folder, or "Untitled".
@@ -114,6 +128,7 @@ private:
     int m_nNextOverlays = 1;
 
     bool m_bModified = false;
+    unsigned long long m_nChangeCount = 0;
     std::string m_strPathName;
     int m_nFileVersion = -1;
     CDocumentHost* m_pHost = nullptr;

@@ -32,18 +32,25 @@ bool WritePng(png_structp png, png_infop info, const std::uint8_t* bits, int wid
 
 } // namespace
 
-std::vector<std::uint8_t> EncodeMonoPng(const std::uint8_t* bits, int width, int height,
-                                        int stride) {
-    std::vector<std::uint8_t> out;
+bool EncodeMonoPng(const std::uint8_t* bits, int width, int height, int stride,
+                   std::vector<std::uint8_t>& out) {
+    out.clear();
     if (width <= 0 || height <= 0 || stride < (width + 7) / 8)
-        return out;
+        return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
-        return out;
+        return false;
     png_infop info = png_create_info_struct(png);
     const bool ok = info && WritePng(png, info, bits, width, height, stride, &out);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     if (!ok)
         out.clear();
+    return ok;
+}
+
+std::vector<std::uint8_t> EncodeMonoPng(const std::uint8_t* bits, int width, int height,
+                                        int stride) {
+    std::vector<std::uint8_t> out;
+    EncodeMonoPng(bits, width, height, stride, out);
     return out;
 }

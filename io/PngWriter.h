@@ -9,3 +9,7 @@
 // when libpng fails.
 std::vector<std::uint8_t> EncodeMonoPng(const std::uint8_t* bits, int width, int height,
                                         int stride);
+// The same into out, whose storage is reused from one picture to the next (a sequence of
+// frames); false, with out empty, when libpng fails.
+bool EncodeMonoPng(const std::uint8_t* bits, int width, int height, int stride,
+                   std::vector<std::uint8_t>& out);

@@ -50,6 +50,14 @@ std::vector<CCommandInfo> BuildCommandTable() {
          "Saves the animation as a sequence of bitmap files\nSaves the animation as a sequence "
          "of bitmap files",
          false},
+        // The same sequence as 1-bit PNG files.
+        {ID_FILE_EXPORT_PNG,
+         V,
+         "*.png",
+         {},
+         "Saves the animation as a sequence of PNG files\nSaves the animation as a sequence of "
+         "PNG files",
+         false},
         {ID_APP_EXIT,
          A,
          "&Quit",

@@ -94,6 +94,7 @@ void CMainFrame::CreateMenus() {
     QMenu* exportMenu = m_pFileMenu->addMenu("Export");
     add(exportMenu, ID_FILE_EXPORT_GIF);
     add(exportMenu, ID_FILE_EXPORT_BMP);
+    add(exportMenu, ID_FILE_EXPORT_PNG);
     m_pFileMenu->addSeparator();
     m_pRecentEnd = m_pFileMenu->addSeparator();
     add(m_pFileMenu, ID_APP_EXIT);

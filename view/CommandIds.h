@@ -50,6 +50,8 @@ constexpr int ID_FILE_IMPORT_TVM = 32823;
 constexpr int ID_FILE_IMPORT_GIF = 148;
 constexpr int ID_FILE_EXPORT_GIF = 32771;
 constexpr int ID_FILE_EXPORT_BMP = 32810;
+// Beside the BMP sequence: the same numbered files as 1-bit PNG pictures.
+constexpr int ID_FILE_EXPORT_PNG = 33201;
 constexpr int ID_VIEW_ZOOM = 32778;
 constexpr int ID_VIEW_PROPERTIES = 32779;
 

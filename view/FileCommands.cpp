@@ -1,6 +1,6 @@
 // Importing into and exporting from the animation: OnFileImportTvm, OnFileImportGif,
-// OnFileExportGif, OnFileExportBmp, and ReportFileResult, which tells the user what failed.
-// Each runs its file work under a progress display the user can stop.
+// OnFileExportGif, OnFileExportBmp, OnFileExportPng, and ReportFileResult, which tells the user
+// what failed. Each runs its file work under a progress display the user can stop.
 #include "TavimoroView.h"
 
 #include <cerrno>
@@ -10,6 +10,7 @@ namespace {
 constexpr const char* FILTER_TVM = "ext Files (*.tvm)|*.tvm|All Files (*.*)|*.*||";
 constexpr const char* FILTER_GIF = "GIF Files (*.gif)|*.gif|All Files (*.*)|*.*||";
 constexpr const char* FILTER_BMP = "BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||";
+constexpr const char* FILTER_PNG = "PNG Files (*.png)|*.png|All Files (*.*)|*.*||";
 
 } // namespace
 
@@ -71,6 +72,18 @@ void CTavimoroView::OnFileExportBmp() {
     {
         const auto progress = m_host.BeginProgress("Exporting BMP files…");
         result = m_doc.ExportBitmaps(*path, progress.get());
+    }
+    ReportFileResult(result);
+}
+
+void CTavimoroView::OnFileExportPng() {
+    const auto path = m_host.GetSaveFileName(FILTER_PNG, "png", {});
+    if (!path)
+        return;
+    CFileResult result;
+    {
+        const auto progress = m_host.BeginProgress("Exporting PNG files…");
+        result = m_doc.ExportPngs(*path, progress.get());
     }
     ReportFileResult(result);
 }

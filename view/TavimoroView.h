@@ -18,7 +18,7 @@
 //   view/ViewCommands.cpp             OnCommand, OnToolCommand, OnToneCommand, the tone-page,
 //                                     overlay, preview and mirror commands
 //   view/FileCommands.cpp             OnFileImportTvm, OnFileImportGif, OnFileExportGif,
-//                                     OnFileExportBmp, ReportFileResult
+//                                     OnFileExportBmp, OnFileExportPng, ReportFileResult
 //   view/DialogCommands.cpp           OnViewZoom, OnViewProperties
 //   view/MemoryCommands.cpp           MemoryOperation
 //   view/FrameCommands.cpp            OnFramePrevious, OnFrameNext, OnFrameInsert,
@@ -179,6 +179,8 @@ public:
     void OnFileExportGif();
     // Numbered BMP files named after the chosen one, which is never written itself.
     void OnFileExportBmp();
+    // The same numbered files as 1-bit PNG pictures.
+    void OnFileExportPng();
     // A failure in a message box; nothing for success or a stop the user asked for.
     void ReportFileResult(const CFileResult& result);
 

@@ -91,6 +91,9 @@ bool CTavimoroView::OnCommand(int id) {
     case ID_FILE_EXPORT_BMP:
         handler = &CTavimoroView::OnFileExportBmp;
         break;
+    case ID_FILE_EXPORT_PNG:
+        handler = &CTavimoroView::OnFileExportPng;
+        break;
     case ID_VIEW_ZOOM:
         handler = &CTavimoroView::OnViewZoom;
         break;

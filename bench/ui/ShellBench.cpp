@@ -107,6 +107,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    // Recovery copies too, so none left by a real session is offered here.
+    qputenv("XDG_STATE_HOME", (config.path() + "/state").toUtf8());
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

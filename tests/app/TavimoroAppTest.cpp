@@ -119,6 +119,8 @@ private slots:
     void initTestCase() {
         // The settings of the run go to a folder of their own.
         qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8());
+        // Recovery copies too, so none left by a real session is offered here.
+        qputenv("XDG_STATE_HOME", (m_config.path() + "/state").toUtf8());
     }
     void cleanup() {
         m_pApp.reset();

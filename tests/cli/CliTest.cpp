@@ -259,6 +259,16 @@ TEST_F(Cli, ConvertWritesWhatTheOutputNameAsksFor) {
     EXPECT_TRUE(std::filesystem::exists(PathOf("frame0001.bmp")));
     EXPECT_FALSE(std::filesystem::exists(PathOf("frame0002.bmp")));
 
+    // PNG files, named as the BMP ones (always ".png"), the bytes the editor's export writes.
+    ASSERT_TRUE(doc.ExportPngs(PathOf("reference.png")).IsOk());
+    const CRun png = RunTool({"convert", tvm, PathOf("frame.PNG")});
+    ASSERT_EQ(png.m_nStatus, CLI_OK) << png.m_strErr;
+    for (const char* number : {"0000", "0001"})
+        EXPECT_EQ(ReadFile(PathOf(std::string("frame") + number + ".png")),
+                  ReadFile(PathOf(std::string("reference") + number + ".png")))
+            << number;
+    EXPECT_FALSE(std::filesystem::exists(PathOf("frame0002.png")));
+
     // Failures leave an existing output as it was.
     const std::string keep = PathOf("keep.gif");
     WriteFile(keep, {'o', 'l', 'd'});
@@ -266,9 +276,9 @@ TEST_F(Cli, ConvertWritesWhatTheOutputNameAsksFor) {
     CRun run = RunTool({"convert", PathOf("missing.tvm"), keep});
     EXPECT_EQ(run.m_nStatus, CLI_FAILED);
     EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + PathOf("missing.tvm") + " was not found.\n");
-    run = RunTool({"convert", tvm, PathOf("walk.png")});
+    run = RunTool({"convert", tvm, PathOf("walk.jpg")});
     EXPECT_EQ(run.m_nStatus, CLI_USAGE);
-    EXPECT_NE(run.m_strErr.find(".tvm, .gif or .bmp"), std::string::npos);
+    EXPECT_NE(run.m_strErr.find(".tvm, .gif, .bmp or .png"), std::string::npos);
     run = RunTool({"convert", tvm, PathOf("no/such/folder/x.gif")});
     EXPECT_EQ(run.m_nStatus, CLI_FAILED);
     EXPECT_NE(run.m_strErr, "");

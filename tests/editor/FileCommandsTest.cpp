@@ -17,6 +17,7 @@ namespace {
 const char* const FILTER_TVM = "ext Files (*.tvm)|*.tvm|All Files (*.*)|*.*||";
 const char* const FILTER_GIF = "GIF Files (*.gif)|*.gif|All Files (*.*)|*.*||";
 const char* const FILTER_BMP = "BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||";
+const char* const FILTER_PNG = "PNG Files (*.png)|*.png|All Files (*.*)|*.*||";
 const char* const MSG_COLOURS =
     "Cannot load or import the picture.\nTotal number of colors is greater than 2. Warning !";
 
@@ -107,6 +108,7 @@ TEST_F(FileCommands, CancellingTheFileDialogChangesNothing) {
         {ID_FILE_IMPORT_GIF, false, FILTER_GIF, "gif", true},
         {ID_FILE_EXPORT_GIF, true, FILTER_GIF, "gif", false},
         {ID_FILE_EXPORT_BMP, true, FILTER_BMP, "bmp", false},
+        {ID_FILE_EXPORT_PNG, true, FILTER_PNG, "png", false},
     };
     const std::set<std::string> files = ListFiles();
     for (const CCase& c : cases) {
@@ -190,6 +192,15 @@ TEST_F(FileCommands, ExportsWriteTheFilesAndLeaveTheViewAlone) {
         EXPECT_TRUE(fs::is_regular_file(m_dir / name)) << name;
     EXPECT_FALSE(fs::exists(m_dir / "walk.bmp")) << "the chosen name itself is never written";
 
+    ForgetHostRecords();
+    m_host.m_fileAnswers.push_back(PathOf("walk.png"));
+    m_view.OnCommand(ID_FILE_EXPORT_PNG);
+    EXPECT_EQ(m_host.CallsStartingWith("BeginProgress"),
+              std::vector<std::string>{"BeginProgress(Exporting PNG files…)"});
+    for (const char* name : {"walk0000.png", "walk0001.png", "walk0002.png"})
+        EXPECT_TRUE(fs::is_regular_file(m_dir / name)) << name;
+    EXPECT_FALSE(fs::exists(m_dir / "walk.png"));
+
     EXPECT_TRUE(m_host.m_messages.empty());
     EXPECT_TRUE(m_host.CallsStartingWith("Invalidate").empty());
     EXPECT_TRUE(CanUndo());
@@ -217,6 +228,7 @@ TEST_F(FileCommands, FailuresAreShownInAnErrorBox) {
         {ID_FILE_IMPORT_GIF, PathOf("two.tvm"), "Cannot load or import the picture."},
         {ID_FILE_EXPORT_GIF, PathOf("gone/walk.gif"), PathOf("gone"), true},
         {ID_FILE_EXPORT_BMP, PathOf("gone/walk.bmp"), PathOf("gone"), true},
+        {ID_FILE_EXPORT_PNG, PathOf("gone/walk.png"), PathOf("gone"), true},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.path);
@@ -252,6 +264,7 @@ TEST_F(FileCommands, AStopFromTheProgressDisplayLeavesNoTraceAndNoMessage) {
         {ID_FILE_EXPORT_GIF, "kept.gif", 3, {}},
         {ID_FILE_EXPORT_GIF, "new.gif", 1, {}},
         {ID_FILE_EXPORT_BMP, "cut.bmp", 2, {"cut0000.bmp", "cut0001.bmp"}},
+        {ID_FILE_EXPORT_PNG, "cut.png", 2, {"cut0000.png", "cut0001.png"}},
     };
     const std::set<std::string> before = ListFiles();
     for (const CCase& c : cases) {

@@ -551,6 +551,24 @@ private slots:
         QCOMPARE(f.m_app.m_commands.back(), ID_FILE_MRU_FIRST + 1);
     }
 
+    // File, Export: the GIF, then the two picture sequences, the PNG one beside the BMP one.
+    void exportMenuOffersThePngSequence() {
+        CFrameFixture f;
+        QMenu* file = f.m_frame.menuBar()->actions().at(0)->menu();
+        QMenu* exportMenu = nullptr;
+        for (QAction* action : file->actions())
+            if (action->text() == "Export")
+                exportMenu = action->menu();
+        QVERIFY(exportMenu);
+        QStringList texts;
+        for (QAction* action : exportMenu->actions())
+            texts << action->text();
+        QCOMPARE(texts, (QStringList{"*.gif", "*.bmp", "*.png"}));
+        QCOMPARE(exportMenu->actions().at(2), f.m_frame.GetAction(ID_FILE_EXPORT_PNG));
+        QCOMPARE(f.m_frame.GetAction(ID_FILE_EXPORT_PNG)->statusTip(),
+                 QString("Saves the animation as a sequence of PNG files"));
+    }
+
     void closingAsksToSave() {
         CFrameFixture f;
         QVERIFY(f.Show());

@@ -1,0 +1,117 @@
+#include "RecoveryKeeper.h"
+
+#include "TavimoroDoc.h"
+
+#include <QDebug>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+} // namespace
+
+CRecoveryKeeper::CRecoveryKeeper(CTavimoroDoc& doc, const std::filesystem::path& folder,
+                                 QObject* parent)
+    : QObject(parent), m_doc(doc), m_store(folder) {
+    connect(&m_timer, &QTimer::timeout, this, &CRecoveryKeeper::Check);
+}
+
+CRecoveryKeeper::~CRecoveryKeeper() {
+    m_queue.Drain();
+}
+
+bool CRecoveryKeeper::Start(int intervalMs) {
+    std::string reason;
+    if (!m_store.Open(&reason)) {
+        qWarning("tavimoro: no recovery copies: %s", reason.c_str());
+        return false;
+    }
+    m_timer.start(intervalMs);
+    return true;
+}
+
+void CRecoveryKeeper::Check() {
+    if (!m_store.IsOpen() || m_bWriting)
+        return;
+    if (!m_doc.IsModified()) {
+        DocumentSettled();
+        return;
+    }
+    const unsigned long long change = m_doc.GetChangeCount();
+    if (m_bHasCopy && change == m_nCopiedChange)
+        return;
+    const auto start = std::chrono::steady_clock::now();
+    std::shared_ptr<CTavimoroDoc> copy = m_doc.CopyContents();
+    m_dLastCopyMs = MillisecondsSince(start);
+    m_bWriting = true;
+    m_bHasCopy = true;
+    m_nCopiedChange = change;
+    m_queue.Post([this, copy, change] {
+        const auto begin = std::chrono::steady_clock::now();
+        const CFileResult result = m_store.WriteCopy(*copy);
+        const double ms = MillisecondsSince(begin);
+        const bool ok = result.IsOk();
+        const std::string message = result.m_strMessage;
+        // Back to the interface thread; dropped if the keeper is gone by then.
+        QMetaObject::invokeMethod(
+            this, [this, change, ok, message, ms] { OnCopyWritten(change, ok, message, ms); },
+            Qt::QueuedConnection);
+    });
+}
+
+void CRecoveryKeeper::OnCopyWritten(unsigned long long change, bool ok, const std::string& message,
+                                    double writeMs) {
+    m_bWriting = false;
+    m_dLastWriteMs = writeMs;
+    if (ok) {
+        ++m_nWritten;
+        if (m_pendingOrphan) {
+            m_store.Discard(*m_pendingOrphan);
+            m_pendingOrphan.reset();
+        }
+    } else {
+        // The last good copy, if any, stays; the next tick tries again.
+        if (m_nCopiedChange == change)
+            m_nCopiedChange = 0;
+        if (!m_bWarned)
+            qWarning("tavimoro: the recovery copy could not be written: %s", message.c_str());
+        m_bWarned = true;
+    }
+    emit CopyFinished(ok);
+    // A save that came while the copy was written has made it needless.
+    if (!m_doc.IsModified())
+        DocumentSettled();
+}
+
+void CRecoveryKeeper::DocumentSettled() {
+    if (!m_store.IsOpen() || m_doc.IsModified())
+        return;
+    // The restored work is saved or given up: the copy it came from is no longer needed.
+    if (m_pendingOrphan) {
+        m_store.Discard(*m_pendingOrphan);
+        m_pendingOrphan.reset();
+    }
+    if (!m_bHasCopy)
+        return;
+    m_bHasCopy = false;
+    // After any write still queued, which it undoes.
+    m_queue.Post([this] { m_store.RemoveCopy(); });
+}
+
+void CRecoveryKeeper::DiscardAfterNextCopy(const CRecoveryCopy& orphan) {
+    m_pendingOrphan = orphan;
+    m_nCopiedChange = 0;
+    m_bHasCopy = false;
+}
+
+void CRecoveryKeeper::Close() {
+    m_timer.stop();
+    m_queue.Drain();
+    m_store.Close();
+}

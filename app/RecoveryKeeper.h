@@ -1,0 +1,74 @@
+// CRecoveryKeeper: keeps a recovery copy of the document while it has unsaved changes, so a
+// crash or a kill loses at most one interval of work (60 s).
+//
+// The interface thread only copies the frames (CopyContents, a memory copy); the copy is
+// serialised and written through the safe writer on a background thread, one write at a
+// time. A tick that finds the last copy up to date, or a write still running, does nothing.
+// Once the document is saved, replaced or closed cleanly, the copy goes.
+#pragma once
+
+#include "RecoveryStore.h"
+#include "WorkQueue.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <optional>
+
+class CTavimoroDoc;
+
+class CRecoveryKeeper : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int DEFAULT_INTERVAL_MS = 60000;
+
+    CRecoveryKeeper(CTavimoroDoc& doc, const std::filesystem::path& folder,
+                    QObject* parent = nullptr);
+    // Waits for the write in progress; the files stay (Close removes them).
+    ~CRecoveryKeeper() override;
+
+    // Claims this instance's place in the folder and starts the timer; false when the folder
+    // cannot be used (the editor then runs without copies).
+    bool Start(int intervalMs = DEFAULT_INTERVAL_MS);
+    CRecoveryStore& GetStore() { return m_store; }
+
+    // Copies the document and has the copy written when it has changes the last copy lacks.
+    // The timer calls it; so does a restore, at once.
+    void Check();
+    // The document has no unsaved changes any more (saved, new, opened): the copy goes.
+    void DocumentSettled();
+    // A claimed copy that the current document was restored from: it is removed once this
+    // instance's own copy of it is written, so the work is on disk all the time.
+    void DiscardAfterNextCopy(const CRecoveryCopy& orphan);
+    // A clean exit: waits for the writes and removes the copy and the lock.
+    void Close();
+
+    // Figures of the last copy, for the curious and the tests: milliseconds spent copying on
+    // the interface thread, and writing on the background thread.
+    double GetLastCopyMs() const { return m_dLastCopyMs; }
+    double GetLastWriteMs() const { return m_dLastWriteMs; }
+    int GetWrittenCount() const { return m_nWritten; }
+
+signals:
+    // A copy was written (ok) or failed.
+    void CopyFinished(bool ok);
+
+private:
+    void OnCopyWritten(unsigned long long change, bool ok, const std::string& message,
+                       double writeMs);
+
+    CTavimoroDoc& m_doc;
+    CRecoveryStore m_store;
+    QTimer m_timer;
+    bool m_bWriting = false;
+    bool m_bHasCopy = false; // as the posted jobs leave the folder
+    unsigned long long m_nCopiedChange = 0;
+    std::optional<CRecoveryCopy> m_pendingOrphan;
+    bool m_bWarned = false;
+    double m_dLastCopyMs = 0;
+    double m_dLastWriteMs = 0;
+    int m_nWritten = 0;
+    // Last, so it is stopped (its jobs done) before the store they use goes.
+    CWorkQueue m_queue;
+};

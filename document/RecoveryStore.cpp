@@ -1,0 +1,216 @@
+#include "RecoveryStore.h"
+
+#include "DocumentErrors.h"
+#include "TavimoroDoc.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The file's content, or empty when it cannot be read; small files only.
+std::string ReadSmallFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 && text.size() < 65536)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+// The lock of the instance id, taken without waiting; -1 when its instance still runs (or
+// the file is gone).
+int TryLock(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+fs::path CRecoveryStore::GetDefaultFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/')
+        return fs::path(state) / "tavimoro";
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return fs::path(home) / ".local" / "state" / "tavimoro";
+    return {};
+}
+
+CRecoveryStore::CRecoveryStore(fs::path folder) : m_folder(std::move(folder)) {}
+
+CRecoveryStore::~CRecoveryStore() {
+    for (const auto& [id, fd] : m_orphanLocks)
+        ::close(fd);
+    if (m_nLock >= 0)
+        ::close(m_nLock);
+}
+
+fs::path CRecoveryStore::FileOf(const std::string& id, const char* extension) const {
+    return m_folder / (id + extension);
+}
+
+fs::path CRecoveryStore::GetCopyPath() const {
+    return FileOf(m_strId, COPY_EXTENSION);
+}
+
+bool CRecoveryStore::Open(std::string* reason) {
+    if (IsOpen())
+        return true;
+    auto fail = [&](const std::string& what, int error) {
+        if (reason)
+            *reason = what + " " + m_folder.string() + ": " + std::strerror(error);
+        return false;
+    };
+    if (m_folder.empty())
+        return fail("No folder for recovery copies:", ENOENT);
+    std::error_code error;
+    if (!fs::is_directory(m_folder, error)) {
+        fs::create_directories(m_folder, error);
+        if (error)
+            return fail("Cannot make", error.value());
+        // Copies of the user's work are the user's alone.
+        fs::permissions(m_folder, fs::perms::owner_all, error);
+    }
+    // pid and time: a later process with the same pid never takes a dead one's name.
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string id = std::to_string(::getpid()) + "-" + std::to_string(now) +
+                               (attempt ? "-" + std::to_string(attempt) : "");
+        const fs::path lock = FileOf(id, LOCK_EXTENSION);
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return fail("Cannot write in", errno);
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int cause = errno;
+            ::close(fd);
+            ::unlink(lock.c_str());
+            return fail("Cannot lock a file in", cause);
+        }
+        m_strId = id;
+        m_nLock = fd;
+        return true;
+    }
+    return fail("Cannot name a file in", EEXIST);
+}
+
+std::vector<CRecoveryCopy> CRecoveryStore::ClaimOrphans() {
+    std::vector<CRecoveryCopy> orphans;
+    if (!IsOpen())
+        return orphans;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(m_folder, error)) {
+        const fs::path& lock = entry.path();
+        if (lock.extension() != LOCK_EXTENSION)
+            continue;
+        const std::string id = lock.stem().string();
+        {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            if (id == m_strId || m_orphanLocks.count(id))
+                continue;
+        }
+        const int fd = TryLock(lock);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        const fs::path copy = FileOf(id, COPY_EXTENSION);
+        if (::stat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            // Gone without a copy (nothing was unsaved): only its lock is left to clear.
+            ::unlink(FileOf(id, PATH_EXTENSION).c_str());
+            ::unlink(lock.c_str());
+            ::close(fd);
+            continue;
+        }
+        {
+            const std::lock_guard<std::mutex> guard(m_mutex);
+            m_orphanLocks[id] = fd;
+        }
+        orphans.push_back({id, copy, ReadSmallFile(FileOf(id, PATH_EXTENSION)), info.st_mtime});
+    }
+    std::sort(orphans.begin(), orphans.end(),
+              [](const CRecoveryCopy& a, const CRecoveryCopy& b) { return a.m_time > b.m_time; });
+    return orphans;
+}
+
+void CRecoveryStore::RemoveFilesOf(const std::string& id) {
+    // The copy first: a lock without a copy is cleared by the next start, a copy without a
+    // lock would never be offered.
+    ::unlink(FileOf(id, COPY_EXTENSION).c_str());
+    ::unlink(FileOf(id, PATH_EXTENSION).c_str());
+    ::unlink(FileOf(id, LOCK_EXTENSION).c_str());
+}
+
+void CRecoveryStore::Unlock(const std::string& id) {
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    const auto it = m_orphanLocks.find(id);
+    if (it == m_orphanLocks.end())
+        return;
+    ::close(it->second);
+    m_orphanLocks.erase(it);
+}
+
+void CRecoveryStore::Discard(const CRecoveryCopy& orphan) {
+    {
+        const std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_orphanLocks.count(orphan.m_strId))
+            return; // not ours to remove
+    }
+    RemoveFilesOf(orphan.m_strId);
+    Unlock(orphan.m_strId);
+}
+
+void CRecoveryStore::Release(const CRecoveryCopy& orphan) {
+    Unlock(orphan.m_strId);
+}
+
+CFileResult CRecoveryStore::WriteCopy(CTavimoroDoc& copy) {
+    if (!IsOpen())
+        return FileFailure(EBADF, "The recovery folder is not open.");
+    const std::string& path = copy.GetPathName();
+    CFileResult result = WriteFileSafely(FileOf(m_strId, PATH_EXTENSION), path.data(), path.size());
+    if (result.IsOk())
+        result = copy.OnSaveDocument(GetCopyPath().string());
+    return result;
+}
+
+void CRecoveryStore::RemoveCopy() {
+    if (!IsOpen())
+        return;
+    ::unlink(GetCopyPath().c_str());
+    ::unlink(FileOf(m_strId, PATH_EXTENSION).c_str());
+}
+
+void CRecoveryStore::Close() {
+    if (!IsOpen())
+        return;
+    RemoveFilesOf(m_strId);
+    ::close(m_nLock);
+    m_nLock = -1;
+    const std::lock_guard<std::mutex> guard(m_mutex);
+    for (const auto& [id, fd] : m_orphanLocks)
+        ::close(fd);
+    m_orphanLocks.clear();
+}

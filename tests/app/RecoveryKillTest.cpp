@@ -1,0 +1,152 @@
+// The real program, killed: an editor whose document has unsaved changes writes its recovery
+// copy within the interval; after kill -9 the next start offers it, and restoring brings the
+// work back; discarding removes it. The programs run offscreen, with the prompt answered
+// through TAVIMORO_RECOVERY_ANSWER and the interval shortened through
+// TAVIMORO_RECOVERY_INTERVAL_MS.
+//
+// The first program's unsaved changes are themselves a restore: a copy laid down as a
+// killed editor leaves it, which the first program takes up as its modified document.
+#include "RecoveryStore.h"
+#include "TavimoroDoc.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int INTERVAL_MS = 200;
+constexpr int PATIENCE_MS = 30000; // a sanitised build starts slowly
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+class CRecoveryKillTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_home;
+
+    fs::path StateFolder() const {
+        return fs::path(m_home.path().toStdString()) / "state" / "tavimoro";
+    }
+    // The ids of the copies in the folder.
+    std::set<std::string> ListCopies() const {
+        std::set<std::string> ids;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(StateFolder(), error))
+            if (entry.path().extension() == ".tvm")
+                ids.insert(entry.path().stem().string());
+        return ids;
+    }
+    std::unique_ptr<QProcess> StartEditor(const char* answer) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME", m_home.path());
+        env.insert("XDG_STATE_HOME", m_home.path() + "/state");
+        env.insert("TAVIMORO_RECOVERY_INTERVAL_MS", QString::number(INTERVAL_MS));
+        env.insert("TAVIMORO_RECOVERY_ANSWER", answer);
+        process->setProcessEnvironment(env);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(TAVIMORO_PATH, {});
+        if (!process->waitForStarted())
+            qFatal("the editor did not start");
+        return process;
+    }
+    // Waits until the copies in the folder are exactly those the check accepts.
+    template <typename Check>
+    bool WaitFor(Check check) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < PATIENCE_MS) {
+            if (check(ListCopies()))
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    static void KillHard(QProcess& process) {
+        process.kill(); // SIGKILL: nothing of the program runs after it
+        process.waitForFinished();
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
+    static void ExpectTheWork(const fs::path& copy) {
+        CTavimoroDoc doc;
+        const CFileResult result = doc.OnOpenDocument(copy.string());
+        QVERIFY2(result.IsOk(), result.m_strMessage.c_str());
+        QCOMPARE(doc.GetFrameCount(), 3);
+        QCOMPARE(doc.GetAnimSize(), (CSize{64, 48}));
+        QCOMPARE(doc.GetFrameTime(2), 30);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(doc.GetFrameDC(i)->GetPixel(10 + i, 20), i == 2 ? CR_BLACK : CR_WHITE);
+    }
+
+private slots:
+    void AKilledEditorsWorkComesBackAtTheNextStart() {
+        // A copy as a killed editor leaves it: the work, and a lock nobody holds.
+        std::string seed;
+        {
+            CRecoveryStore store(StateFolder());
+            QVERIFY(store.Open());
+            CTavimoroDoc doc;
+            doc.SetAnimSize(64, 48);
+            for (int i = 0; i < 3; ++i)
+                doc.AppendFrame();
+            doc.GetFrameDC(2)->SetPixel(12, 20, CR_BLACK);
+            doc.SetFrameTime(2, 30);
+            doc.SetPathName("/nowhere/run.tvm");
+            QVERIFY(store.WriteCopy(*doc.CopyContents()).IsOk());
+            seed = store.GetCopyPath().stem().string();
+        }
+
+        // The first editor restores it: its document has unsaved changes, so it writes its
+        // own copy, and only then lets the seed go.
+        auto first = StartEditor("restore");
+        std::string firstId;
+        QVERIFY(WaitFor([&](const std::set<std::string>& ids) {
+            if (ids.size() != 1 || ids.count(seed))
+                return false;
+            firstId = *ids.begin();
+            return true;
+        }));
+        ExpectTheWork(StateFolder() / (firstId + ".tvm"));
+        KillHard(*first);
+        QCOMPARE(ListCopies(), std::set<std::string>{firstId});
+
+        // The next start offers it and restores it.
+        auto second = StartEditor("restore");
+        std::string secondId;
+        QVERIFY(WaitFor([&](const std::set<std::string>& ids) {
+            if (ids.size() != 1 || ids.count(firstId))
+                return false;
+            secondId = *ids.begin();
+            return true;
+        }));
+        ExpectTheWork(StateFolder() / (secondId + ".tvm"));
+        QCOMPARE(ReadText(StateFolder() / (secondId + ".path")), std::string("/nowhere/run.tvm"));
+        KillHard(*second);
+
+        // Discarded, it is gone, and the new untouched animation needs no copy.
+        auto third = StartEditor("discard");
+        QVERIFY(WaitFor([](const std::set<std::string>& ids) { return ids.empty(); }));
+        QTest::qWait(5 * INTERVAL_MS);
+        QVERIFY(ListCopies().empty());
+        KillHard(*third);
+    }
+};
+
+QTEST_MAIN(CRecoveryKillTest)
+#include "RecoveryKillTest.moc"

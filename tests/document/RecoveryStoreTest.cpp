@@ -1,0 +1,220 @@
+// The recovery copies in the state folder: a copy written, read back whole; a running
+// instance's copy never offered to another; a gone instance's copy offered once, to one
+// store at a time, newest first; a clean close leaving nothing; and the document copy that
+// the background write works on.
+#include "RecoveryStore.h"
+#include "TavimoroDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class RecoveryStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = fs::temp_directory_path() /
+                (std::string("tvm-recovery-") +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::unique_ptr<CRecoveryStore> OpenStore() {
+        auto store = std::make_unique<CRecoveryStore>(m_dir / "state");
+        std::string reason;
+        EXPECT_TRUE(store->Open(&reason)) << reason;
+        return store;
+    }
+    // Two frames and a memory entry, with a mark in each, under a path.
+    static void Fill(CTavimoroDoc& doc) {
+        doc.SetAnimSize(24, 10);
+        doc.AppendFrame();
+        doc.AppendFrame();
+        doc.GetFrameDC(0)->SetPixel(3, 4, CR_BLACK);
+        doc.GetFrameDC(1)->SetPixel(20, 9, CR_BLACK);
+        doc.SetFrameTime(1, 42);
+        doc.SetDefaultTime(7);
+        doc.StoreInMemory(1);
+        doc.SetPathName("/somewhere/walk.tvm");
+    }
+    std::set<std::string> ListState() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir / "state"))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+    // A store that ends as a killed editor's does: its lock goes, its files stay.
+    std::string WriteAndDie(int mark) {
+        auto store = OpenStore();
+        CTavimoroDoc doc;
+        Fill(doc);
+        doc.GetFrameDC(0)->SetPixel(mark, 0, CR_BLACK);
+        EXPECT_TRUE(store->WriteCopy(*doc.CopyContents()).IsOk());
+        return store->GetCopyPath().stem().string();
+    }
+
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_F(RecoveryStore, TheCopyReadsBackAsTheDocumentAndCloseLeavesNothing) {
+    auto store = OpenStore();
+    EXPECT_EQ(fs::status(m_dir / "state").permissions() & fs::perms::all, fs::perms::owner_all);
+    CTavimoroDoc doc;
+    Fill(doc);
+    ASSERT_TRUE(store->WriteCopy(*doc.CopyContents()).IsOk());
+
+    CTavimoroDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(store->GetCopyPath().string()).IsOk());
+    ASSERT_EQ(back.GetFrameCount(), 2);
+    EXPECT_EQ(back.GetAnimSize(), (CSize{24, 10}));
+    EXPECT_EQ(back.GetDefaultTime(), 7);
+    EXPECT_EQ(back.GetFrameTime(1), 42);
+    EXPECT_EQ(back.GetFrameDC(0)->GetPixel(3, 4), CR_BLACK);
+    EXPECT_EQ(back.GetFrameDC(1)->GetPixel(20, 9), CR_BLACK);
+    EXPECT_EQ(back.GetFrameDC(1)->GetPixel(3, 4), CR_WHITE);
+    ASSERT_EQ(back.GetMemoryList().size(), 1u);
+    EXPECT_EQ(doc.GetPathName(), "/somewhere/walk.tvm") << "the original keeps its path";
+
+    store->RemoveCopy();
+    EXPECT_FALSE(fs::exists(store->GetCopyPath()));
+    ASSERT_TRUE(store->WriteCopy(*doc.CopyContents()).IsOk());
+    store->Close();
+    EXPECT_TRUE(ListState().empty());
+}
+
+TEST_F(RecoveryStore, OnlyAGoneInstancesCopyIsOfferedAndToOneStoreAtATime) {
+    auto running = OpenStore();
+    CTavimoroDoc doc;
+    Fill(doc);
+    ASSERT_TRUE(running->WriteCopy(*doc.CopyContents()).IsOk());
+    auto other = OpenStore();
+    EXPECT_TRUE(other->ClaimOrphans().empty()) << "the first one still runs";
+
+    const std::string id = running->GetCopyPath().stem().string();
+    running.reset(); // killed: the lock goes with the process, the files stay
+    std::vector<CRecoveryCopy> orphans = other->ClaimOrphans();
+    ASSERT_EQ(orphans.size(), 1u);
+    EXPECT_EQ(orphans[0].m_strId, id);
+    EXPECT_EQ(orphans[0].m_strDocumentPath, "/somewhere/walk.tvm");
+    EXPECT_EQ(orphans[0].m_copyPath, m_dir / "state" / (id + ".tvm"));
+    EXPECT_GT(orphans[0].m_time, 0);
+
+    auto third = OpenStore();
+    EXPECT_TRUE(third->ClaimOrphans().empty()) << "claimed by the other store";
+    EXPECT_TRUE(other->ClaimOrphans().empty()) << "claimed once";
+    other->Release(orphans[0]);
+    orphans = third->ClaimOrphans();
+    ASSERT_EQ(orphans.size(), 1u);
+    other->Discard(orphans[0]); // not the other store's to remove any more
+    EXPECT_TRUE(fs::exists(orphans[0].m_copyPath));
+    third->Discard(orphans[0]);
+    for (const std::string& name : ListState())
+        EXPECT_EQ(name.find(id), std::string::npos) << name;
+}
+
+TEST_F(RecoveryStore, OrphansComeNewestFirstAndALockWithoutACopyIsCleared) {
+    const std::string older = WriteAndDie(1);
+    const std::string newer = WriteAndDie(2);
+    fs::last_write_time(m_dir / "state" / (older + ".tvm"),
+                        fs::file_time_type::clock::now() - std::chrono::hours(2));
+    OpenStore().reset(); // gone with nothing unsaved: a lock alone
+
+    auto store = OpenStore();
+    const std::vector<CRecoveryCopy> orphans = store->ClaimOrphans();
+    ASSERT_EQ(orphans.size(), 2u);
+    EXPECT_EQ(orphans[0].m_strId, newer);
+    EXPECT_EQ(orphans[1].m_strId, older);
+    CTavimoroDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(orphans[0].m_copyPath.string()).IsOk());
+    EXPECT_EQ(back.GetFrameDC(0)->GetPixel(2, 0), CR_BLACK);
+    const std::string own = store->GetCopyPath().stem().string();
+    EXPECT_EQ(ListState(), (std::set<std::string>{older + ".lock", older + ".path", older + ".tvm",
+                                                  newer + ".lock", newer + ".path", newer + ".tvm",
+                                                  own + ".lock"}));
+}
+
+TEST_F(RecoveryStore, AFolderThatCannotBeMadeIsReported) {
+    fs::create_directories(m_dir);
+    std::ofstream(m_dir / "state") << "a file where the folder goes";
+    CRecoveryStore store(m_dir / "state");
+    std::string reason;
+    EXPECT_FALSE(store.Open(&reason));
+    EXPECT_NE(reason.find((m_dir / "state").string()), std::string::npos) << reason;
+    EXPECT_TRUE(store.ClaimOrphans().empty());
+    CTavimoroDoc doc;
+    EXPECT_FALSE(store.WriteCopy(doc).IsOk());
+}
+
+TEST(RecoveryFolder, FollowsXdgStateHomeThenHome) {
+    const std::string savedState =
+        std::getenv("XDG_STATE_HOME") ? std::getenv("XDG_STATE_HOME") : "";
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    struct CCase {
+        const char* state; // null: unset
+        const char* home;
+        const char* folder;
+    };
+    const CCase cases[] = {
+        {"/x/state", "/h", "/x/state/tavimoro"},
+        {nullptr, "/h", "/h/.local/state/tavimoro"},
+        {"relative/state", "/h", "/h/.local/state/tavimoro"}, // not absolute: ignored
+        {"", "/h", "/h/.local/state/tavimoro"},
+        {nullptr, "", ""},
+    };
+    for (const CCase& c : cases) {
+        if (c.state)
+            ::setenv("XDG_STATE_HOME", c.state, 1);
+        else
+            ::unsetenv("XDG_STATE_HOME");
+        ::setenv("HOME", c.home, 1);
+        EXPECT_EQ(CRecoveryStore::GetDefaultFolder(), fs::path(c.folder))
+            << (c.state ? c.state : "(unset)");
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+    if (savedState.empty())
+        ::unsetenv("XDG_STATE_HOME");
+    else
+        ::setenv("XDG_STATE_HOME", savedState.c_str(), 1);
+}
+
+TEST(DocumentCopy, IsTheDocumentAtThatMomentAndStaysSo) {
+    CTavimoroDoc doc;
+    doc.SetAnimSize(17, 5);
+    doc.OnNewDocument();
+    const unsigned long long before = doc.GetChangeCount();
+    doc.GetFrameDC(0)->SetPixel(16, 4, CR_BLACK);
+    doc.SetModifiedFlag();
+    EXPECT_GT(doc.GetChangeCount(), before);
+    doc.SetFrameTime(0, 9);
+    doc.StoreInMemory(0);
+    doc.SetPathName("/a/b.tvm");
+
+    const std::unique_ptr<CTavimoroDoc> copy = doc.CopyContents();
+    const unsigned long long counted = doc.GetChangeCount();
+    doc.GetFrameDC(0)->SetPixel(0, 0, CR_BLACK);
+    doc.SetFrameTime(0, 11);
+    doc.AppendFrame();
+    EXPECT_GT(doc.GetChangeCount(), counted);
+    doc.SetModifiedFlag(false);
+    EXPECT_GT(doc.GetChangeCount(), counted) << "saving is no change";
+
+    ASSERT_EQ(copy->GetFrameCount(), 1);
+    EXPECT_EQ(copy->GetAnimSize(), (CSize{17, 5}));
+    EXPECT_EQ(copy->GetFrameTime(0), 9);
+    EXPECT_EQ(copy->GetFrameDC(0)->GetPixel(16, 4), CR_BLACK);
+    EXPECT_EQ(copy->GetFrameDC(0)->GetPixel(0, 0), CR_WHITE);
+    EXPECT_EQ(copy->GetMemoryList().size(), 1u);
+    EXPECT_EQ(copy->GetPathName(), "/a/b.tvm");
+    EXPECT_TRUE(copy->IsModified());
+}
