@@ -52,3 +52,8 @@ constexpr int ID_FILE_EXPORT_GIF = 32771;
 constexpr int ID_FILE_EXPORT_BMP = 32810;
 constexpr int ID_VIEW_ZOOM = 32778;
 constexpr int ID_VIEW_PROPERTIES = 32779;
+
+// Zoom keys beside the documented ones.
+constexpr int ID_ZOOM_IN = 33100;
+constexpr int ID_ZOOM_OUT = 33101;
+constexpr int ID_ZOOM_FIT = 33102;

@@ -115,4 +115,8 @@ public:
     virtual void ShowCursorText(const std::string& text) = 0;
     // The playback preview of frames first..last (0-based) at the zoom, run modally.
     virtual void RunPlayDlg(int zoom, int first, int last) = 0;
+
+    // --- zoom to fit ---------------------------------------------------------------------
+    // The window's client area as it is without scroll bars; empty when unknown.
+    virtual CSize GetClientSize() const { return {}; }
 };
