@@ -341,6 +341,13 @@ void CCanvasWidget::RunPlayDlg(int zoom, int first, int last) {
     dialog.exec();
 }
 
+// The margins beside the picture keep the horizontal scroll bar in place; a picture that
+// fits needs no vertical one.
+CSize CCanvasWidget::GetClientSize() const {
+    const QSize size = maximumViewportSize();
+    return {size.width(), size.height() - horizontalScrollBar()->sizeHint().height()};
+}
+
 // --- main-frame services -------------------------------------------------------------------
 
 void CCanvasWidget::SetDurationSpin(int t) {

@@ -62,6 +62,7 @@ public:
     void AttachMemoryPanel() override;
     void ShowCursorText(const std::string& text) override;
     void RunPlayDlg(int zoom, int first, int last) override;
+    CSize GetClientSize() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
