@@ -47,6 +47,9 @@ public:
     int AppendFrame();
     void InsertFrame(int i);
     void DeleteFrame(int i); // throws CInvalidArgException for an invalid index
+    // Frame `from` taken out and put back so that it ends at index `to`; the others keep
+    // their order (FrameOrder.cpp). Throws CInvalidArgException for an invalid index.
+    void MoveFrame(int from, int to);
 
     // --- memory store --------------------------------------------------------------------
     void StoreInMemory(int i);

@@ -371,6 +371,13 @@ CBitmap CCanvasWidget::RenderText(const std::string& text, const CTextFont& font
     return RenderTextBitmap(QString::fromStdString(text), font);
 }
 
+// The margins beside the picture keep the horizontal scroll bar in place; a picture that
+// fits needs no vertical one.
+CSize CCanvasWidget::GetClientSize() const {
+    const QSize size = maximumViewportSize();
+    return {size.width(), size.height() - horizontalScrollBar()->sizeHint().height()};
+}
+
 // --- main-frame services -------------------------------------------------------------------
 
 void CCanvasWidget::SetDurationSpin(int t) {

@@ -66,6 +66,7 @@ public:
     EDibStatus GetClipboardDib(std::vector<std::uint8_t>& dib) override;
     bool RunFontDlgEt(std::string& text, CTextFont& font) override;
     CBitmap RenderText(const std::string& text, const CTextFont& font) override;
+    CSize GetClientSize() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -29,6 +29,8 @@ constexpr int ID_VIEW_PLAY_OPTIONS = 61211;
 constexpr int ID_VIEW_SELECTION_OPTIONS = 61212;
 constexpr int ID_VIEW_MEMORY = 32886;
 constexpr int ID_HELP_GUIDE = 32887;
+// Shows and hides the frame strip.
+constexpr int ID_VIEW_FRAME_STRIP = 33103;
 
 // The numeric fields by their edit ids, and the labels before them.
 constexpr int IDC_DURATION = 32786;

@@ -6,6 +6,7 @@
 #include "AboutDlg.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "FrameStrip.h"
 #include "MemoryViewer.h"
 #include "ShellDialogs.h"
 #include "TavimoroView.h"
@@ -46,6 +47,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     CreateToolBars();
     m_pMemoryViewer = new CMemoryViewer(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_pMemoryViewer);
+    // The frame strip: under the memory panel at first, movable to any side.
+    m_pFrameStrip = new CFrameStrip(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_pFrameStrip, Qt::Vertical);
     SetRecentFiles({});
     // The framework's idle update: enabled and checked states and the status panes are
     // brought up to date whenever the event loop runs out of work. Unchanged states cost no
@@ -116,8 +120,12 @@ void CMainFrame::CreateMenus() {
          {ID_VIEW_TOOLBAR, ID_VIEW_TOOLBOX, ID_VIEW_STATUS_BAR, ID_VIEW_NAVIGATOR,
           ID_VIEW_FILL_STYLE, ID_VIEW_SELECTION_OPTIONS, ID_VIEW_PLAY_OPTIONS, ID_VIEW_MEMORY})
         add(view, id);
+    add(view, ID_VIEW_FRAME_STRIP);
     view->addSeparator();
     for (int id : {ID_VIEW_ZOOM, ID_VIEW_PROPERTIES, ID_PREVIEW})
+        add(view, id);
+    view->addSeparator();
+    for (int id : {ID_ZOOM_IN, ID_ZOOM_OUT, ID_ZOOM_FIT})
         add(view, id);
 
     QMenu* help = menuBar()->addMenu("Help");
@@ -157,6 +165,7 @@ void CMainFrame::SetRecentFiles(const QStringList& paths) {
 
 void CMainFrame::AttachView(CTavimoroView* view) {
     m_pView = view;
+    m_pFrameStrip->SetView(view);
     UpdateCommandUI();
 }
 
@@ -207,6 +216,8 @@ QWidget* CMainFrame::GetToggledBar(int id) const {
         return statusBar();
     case ID_VIEW_MEMORY:
         return m_pMemoryViewer;
+    case ID_VIEW_FRAME_STRIP:
+        return m_pFrameStrip;
     default:
         return nullptr;
     }

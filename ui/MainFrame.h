@@ -35,6 +35,7 @@ public:
 };
 
 class CMemoryViewer;
+class CFrameStrip;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -76,6 +77,7 @@ public:
     // A numeric field by its edit id (32786 duration, 32817 zoom, …), or null.
     QSpinBox* GetField(int editId) const;
     CMemoryViewer* GetMemoryViewer() const { return m_pMemoryViewer; }
+    CFrameStrip* GetFrameStrip() const { return m_pFrameStrip; }
     // Status pane 0 to 4 as shown.
     QString GetStatusPaneText(int pane) const;
 
@@ -111,6 +113,7 @@ private:
     std::map<int, QLabel*> m_fieldLabels;
     QLabel* m_pPanes[5] = {};
     CMemoryViewer* m_pMemoryViewer = nullptr;
+    CFrameStrip* m_pFrameStrip = nullptr;
     QFont m_fontField;
     QMenu* m_pFileMenu = nullptr;
     // The recent-file entries sit before this separator (the one above Quit).

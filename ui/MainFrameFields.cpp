@@ -2,6 +2,8 @@
 // (OnFieldChanged) and the services through which the view shows values in them.
 #include "MainFrame.h"
 
+#include "FieldKeys.h"
+#include "FrameStrip.h"
 #include "MemoryViewer.h"
 
 #include "CommandTable.h"
@@ -26,8 +28,10 @@ int Low16(int value) {
 void CMainFrame::CreateFields() {
     m_fontField = font();
     m_fontField.setPixelSize(12);
+    auto* fieldKeys = new CFieldKeys(this);
     for (const CFieldInfo& info : GetFieldTable()) {
         auto* spin = new QSpinBox(this);
+        spin->installEventFilter(fieldKeys);
         spin->setObjectName(QString::number(info.nEditId));
         spin->setAlignment(Qt::AlignRight);
         spin->setRange(info.nMin, info.nMax);
@@ -139,4 +143,6 @@ void CMainFrame::RefreshMemoryPanel() {
 void CMainFrame::AttachMemoryPanel() {
     m_pMemoryViewer->SetView(m_pView);
     m_pMemoryViewer->SetMemoryList(m_pView ? &m_pView->GetDocument()->GetMemoryList() : nullptr);
+    // The frame strip starts afresh with the document too: new frames, maybe a new size.
+    m_pFrameStrip->SetView(m_pView);
 }

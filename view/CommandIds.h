@@ -61,3 +61,8 @@ constexpr int ID_EDIT_COPY = 57634;
 constexpr int ID_EDIT_PASTE = 57637;
 constexpr int ID_TEXT_TOOL = 61230;
 constexpr int ID_INSERT_BITMAP = 32824;
+
+// Zoom keys beside the documented ones.
+constexpr int ID_ZOOM_IN = 33100;
+constexpr int ID_ZOOM_OUT = 33101;
+constexpr int ID_ZOOM_FIT = 33102;

@@ -12,6 +12,10 @@ bool CTavimoroView::IsCommandEnabled(int id) const {
         return m_bCanRedo;
     case ID_FRAME_PREVIOUS:
         return m_nFrame > 0;
+    case ID_ZOOM_IN:
+        return m_nZoom < ZOOM_MAX;
+    case ID_ZOOM_OUT:
+        return m_nZoom > ZOOM_MIN;
     default:
         break;
     }

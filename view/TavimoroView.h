@@ -24,6 +24,9 @@
 //   view/FrameCommands.cpp            OnFramePrevious, OnFrameNext, OnFrameInsert,
 //                                     OnFrameDelete, OnFrameClear, the navigator commands,
 //                                     BeginFrameCommand, ShowActiveFrame
+//   view/FrameStripCommands.cpp       GoToFrame, OnMoveFrame (the frame strip's click and
+//                                     drag)
+//   view/ZoomCommands.cpp             OnZoomIn, OnZoomOut, OnZoomFit, FitZoom
 //   tools/ToolEngine.cpp              OnToolDown, OnToolDrag, OnToolUp, CancelTool, InkColour,
 //                                     InkWidth
 //   tools/FreehandTools.cpp           PenDown, PenDrag, PenUp, FillDown
@@ -205,6 +208,26 @@ public:
     void BeginFrameCommand();
     // Duration field, fresh undo history, onion layer and the whole picture for m_nFrame.
     void ShowActiveFrame();
+
+    // --- frame strip ---------------------------------------------------------------------
+    // Frame n shown as the navigator shows a frame. The active frame itself is left as it
+    // is, so a click on it keeps its undo history; an index that names no frame does
+    // nothing.
+    void GoToFrame(int n);
+    // Frame `from` moved so that it ends at index `to`; the frame that was active stays the
+    // active one wherever it lands.
+    void OnMoveFrame(int from, int to);
+
+    // --- zoom keys -----------------------------------------------------------------------
+    void OnZoomIn();
+    void OnZoomOut();
+    // The largest zoom at which the whole picture fits the window, scrolled to show it
+    // centred; nothing while the window has no size.
+    void OnZoomFit();
+    // That zoom for a picture in a client area, with the margin above and below it: 1 to
+    // 30, 1 when even that does not fit, 0 for an empty area or picture. The side margins
+    // are scrolled past, so they take no room.
+    static int FitZoom(CSize picture, CSize client, int marginY);
 
     // --- tool engine ---------------------------------------------------------------------
     // point is in client coordinates; button 0 = left ink, else right ink.

@@ -73,6 +73,15 @@ bool CTavimoroView::OnCommand(int id) {
     case ID_NEXT_OVERLAY:
         handler = &CTavimoroView::OnNextOverlay;
         break;
+    case ID_ZOOM_IN:
+        handler = &CTavimoroView::OnZoomIn;
+        break;
+    case ID_ZOOM_OUT:
+        handler = &CTavimoroView::OnZoomOut;
+        break;
+    case ID_ZOOM_FIT:
+        handler = &CTavimoroView::OnZoomFit;
+        break;
     case ID_PREVIEW:
         handler = &CTavimoroView::OnPreview;
         break;

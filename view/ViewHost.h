@@ -143,4 +143,8 @@ public:
     // a character cell of nPointSize10 / 10 pixels, the widest line's width, one cell a line.
     // Null when there is nothing to draw.
     virtual CBitmap RenderText(const std::string& text, const CTextFont& font) = 0;
+
+    // --- zoom to fit ---------------------------------------------------------------------
+    // The window's client area as it is without scroll bars; empty when unknown.
+    virtual CSize GetClientSize() const { return {}; }
 };

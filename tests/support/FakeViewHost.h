@@ -18,6 +18,7 @@ class CFakeViewHost : public CViewHost {
 public:
     // --- script --------------------------------------------------------------------------
     CSize m_screenSize{1920, 1080};
+    CSize m_clientSize;
     CPoint m_ptCursor;
     CPoint m_ptScroll;
     int m_nScrollLimit[2] = {0, 0};
@@ -121,6 +122,7 @@ public:
     }
 
     CSize GetScreenSize() const override { return m_screenSize; }
+    CSize GetClientSize() const override { return m_clientSize; }
     void SetScrollSizes(CSize total, CSize page, CSize /*line*/) override {
         m_scrollTotal = total;
         m_scrollPage = page;
