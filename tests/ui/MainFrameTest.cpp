@@ -196,7 +196,6 @@ private slots:
         QVERIFY(f.Show());
         f.m_frame.resize(width, 480);
         QTRY_COMPARE(f.m_frame.statusBar()->width(), width);
-        QApplication::processEvents();
 
         // From the least important pane up.
         const QStringList giveWayOrder{"Default Frame Time Exposure: 100 ms",
@@ -204,10 +203,15 @@ private slots:
                                        "Frame: 1/1"};
         QList<QLabel*> shown;
         QStringList hidden;
-        for (QLabel* pane : f.m_frame.statusBar()->findChildren<QLabel*>())
-            pane->isVisible() ? shown.push_back(pane) : hidden.push_back(pane->text());
-        QVERIFY2(hidden.size() >= fewestHidden && hidden.size() <= mostHidden,
-                 qPrintable(hidden.join(", ")));
+        const auto sortPanes = [&] {
+            shown.clear();
+            hidden.clear();
+            for (QLabel* pane : f.m_frame.statusBar()->findChildren<QLabel*>())
+                pane->isVisible() ? shown.push_back(pane) : hidden.push_back(pane->text());
+            return hidden.size() >= fewestHidden && hidden.size() <= mostHidden;
+        };
+        // The panes follow the bar's resize event, which a loaded machine may deliver late.
+        QTRY_VERIFY2(sortPanes(), qPrintable(hidden.join(", ")));
         for (qsizetype i = 0; i < hidden.size(); ++i)
             QVERIFY2(hidden.contains(giveWayOrder[i]), qPrintable(hidden.join(", ")));
         for (QLabel* pane : shown) {
