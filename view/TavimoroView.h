@@ -224,9 +224,8 @@ public:
     // The largest zoom at which the whole picture fits the window, scrolled to show it
     // centred; nothing while the window has no size.
     void OnZoomFit();
-    // That zoom for a picture in a client area, with the margin above and below it: 1 to
-    // 30, 1 when even that does not fit, 0 for an empty area or picture. The side margins
-    // are scrolled past, so they take no room.
+    // That zoom for a picture in a client area, under the margin above it: 1 to 30, 1 when
+    // even that does not fit, 0 for an empty area or picture.
     static int FitZoom(CSize picture, CSize client, int marginY);
 
     // --- tool engine ---------------------------------------------------------------------

@@ -34,10 +34,12 @@ void CTavimoroView::OnZoomFit() {
     m_host.SetScrollPos(SB_VERT, 0);
 }
 
+// Only the margin above the picture takes room: the one below and the side margins may be
+// scrolled out of sight.
 int CTavimoroView::FitZoom(CSize picture, CSize client, int marginY) {
     if (picture.cx <= 0 || picture.cy <= 0 || client.cx <= 0 || client.cy <= 0)
         return 0;
     const int across = client.cx / picture.cx;
-    const int down = (client.cy - 2 * marginY) / picture.cy;
+    const int down = (client.cy - marginY) / picture.cy;
     return std::clamp(std::min(across, down), ZOOM_MIN, ZOOM_MAX);
 }

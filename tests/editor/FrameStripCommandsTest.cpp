@@ -138,8 +138,8 @@ TEST_F(StripCommands, FitZoomIsTheLargestThatShowsTheWholePicture) {
         int zoom;
     };
     const CCase cases[] = {
-        {{160, 120}, {800, 640}, 5},   // 800 / 160 = 5, (640 - 40) / 120 = 5
-        {{160, 120}, {800, 639}, 4},   // the height with its margins decides
+        {{160, 120}, {800, 620}, 5},   // 800 / 160 = 5, (620 - 20) / 120 = 5
+        {{160, 120}, {800, 619}, 4},   // the height under the margin decides
         {{160, 120}, {799, 900}, 4},   // the width decides
         {{1024, 1024}, {800, 600}, 1}, // too big even at 1: the smallest zoom
         {{8, 8}, {1000, 1000}, 30},    // capped at the largest zoom

@@ -91,12 +91,13 @@ private slots:
         const QSize size = f.m_pCanvas->viewport()->size();
         QVERIFY2(view.m_nZoom > 1,
                  qPrintable(QString("canvas %1x%2").arg(size.width()).arg(size.height())));
-        // The whole picture shows, and one step more would not fit.
+        // The whole picture shows, at the largest zoom the window's room allows.
         const QRect port = f.m_pCanvas->viewport()->rect();
         const CRect r = view.ImageToClient({0, 0, 160, 120});
         const QRect shown(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
         QVERIFY(port.contains(shown));
-        QVERIFY(shown.width() + 160 > port.width() || shown.height() + 120 + 40 > port.height());
+        QCOMPARE(view.m_nZoom,
+                 CTavimoroView::FitZoom({160, 120}, f.m_pCanvas->GetClientSize(), view.m_nMarginY));
     }
 
     void enterOrEscapeInAFieldGivesTheKeyboardBack() {
