@@ -3,9 +3,13 @@
 #include "TavimoroDoc.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include <chrono>
 #include <memory>
+
+// QT_LOGGING_RULES="tavimoro.recovery.debug=true" shows what each copy cost.
+Q_LOGGING_CATEGORY(lcRecovery, "tavimoro.recovery", QtInfoMsg)
 
 namespace {
 
@@ -49,6 +53,7 @@ void CRecoveryKeeper::Check() {
     const auto start = std::chrono::steady_clock::now();
     std::shared_ptr<CTavimoroDoc> copy = m_doc.CopyContents();
     m_dLastCopyMs = MillisecondsSince(start);
+    m_nCopiedFrames = copy->GetFrameCount();
     m_bWriting = true;
     m_bHasCopy = true;
     m_nCopiedChange = change;
@@ -69,6 +74,8 @@ void CRecoveryKeeper::OnCopyWritten(unsigned long long change, bool ok, const st
                                     double writeMs) {
     m_bWriting = false;
     m_dLastWriteMs = writeMs;
+    qCDebug(lcRecovery, "%d frames: %.2f ms copying on the interface thread, %.2f ms writing %s",
+            m_nCopiedFrames, m_dLastCopyMs, writeMs, ok ? "in the background" : "(failed)");
     if (ok) {
         ++m_nWritten;
         if (m_pendingOrphan) {

@@ -69,6 +69,7 @@ private:
     double m_dLastCopyMs = 0;
     double m_dLastWriteMs = 0;
     int m_nWritten = 0;
+    int m_nCopiedFrames = 0;
     // Last, so it is stopped (its jobs done) before the store they use goes.
     CWorkQueue m_queue;
 };
