@@ -3,9 +3,13 @@
 #include "TavimoroDoc.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 
 #include <chrono>
 #include <memory>
+
+// QT_LOGGING_RULES="tavimoro.recovery.debug=true" shows what each copy cost.
+Q_LOGGING_CATEGORY(lcRecovery, "tavimoro.recovery", QtInfoMsg)
 
 namespace {
 
@@ -46,9 +50,14 @@ void CRecoveryKeeper::Check() {
     const unsigned long long change = m_doc.GetChangeCount();
     if (m_bHasCopy && change == m_nCopiedChange)
         return;
+    // No write runs, so the copy of the last tick is free to be filled again.
     const auto start = std::chrono::steady_clock::now();
-    std::shared_ptr<CTavimoroDoc> copy = m_doc.CopyContents();
+    if (!m_pCopy)
+        m_pCopy = std::make_shared<CTavimoroDoc>();
+    m_doc.CopyContentsTo(*m_pCopy);
+    const std::shared_ptr<CTavimoroDoc> copy = m_pCopy;
     m_dLastCopyMs = MillisecondsSince(start);
+    m_nCopiedFrames = copy->GetFrameCount();
     m_bWriting = true;
     m_bHasCopy = true;
     m_nCopiedChange = change;
@@ -69,9 +78,12 @@ void CRecoveryKeeper::OnCopyWritten(unsigned long long change, bool ok, const st
                                     double writeMs) {
     m_bWriting = false;
     m_dLastWriteMs = writeMs;
+    qCDebug(lcRecovery, "%d frames: %.2f ms copying on the interface thread, %.2f ms writing %s",
+            m_nCopiedFrames, m_dLastCopyMs, writeMs, ok ? "in the background" : "(failed)");
     if (ok) {
         ++m_nWritten;
-        if (m_pendingOrphan) {
+        // Only a copy of the restored work may stand in for the copy it came from.
+        if (m_pendingOrphan && change >= m_nOrphanChange) {
             m_store.Discard(*m_pendingOrphan);
             m_pendingOrphan.reset();
         }
@@ -87,6 +99,8 @@ void CRecoveryKeeper::OnCopyWritten(unsigned long long change, bool ok, const st
     // A save that came while the copy was written has made it needless.
     if (!m_doc.IsModified())
         DocumentSettled();
+    else if (ok && m_pendingOrphan)
+        Check(); // a restore that came while this copy was written
 }
 
 void CRecoveryKeeper::DocumentSettled() {
@@ -97,6 +111,9 @@ void CRecoveryKeeper::DocumentSettled() {
         m_store.Discard(*m_pendingOrphan);
         m_pendingOrphan.reset();
     }
+    // The copy's memory is not kept while nothing is unsaved (a write still running holds
+    // on to it until it ends).
+    m_pCopy.reset();
     if (!m_bHasCopy)
         return;
     m_bHasCopy = false;
@@ -106,6 +123,7 @@ void CRecoveryKeeper::DocumentSettled() {
 
 void CRecoveryKeeper::DiscardAfterNextCopy(const CRecoveryCopy& orphan) {
     m_pendingOrphan = orphan;
+    m_nOrphanChange = m_doc.GetChangeCount();
     m_nCopiedChange = 0;
     m_bHasCopy = false;
 }

@@ -1,10 +1,12 @@
 // CRecoveryKeeper: keeps a recovery copy of the document while it has unsaved changes, so a
 // crash or a kill loses at most one interval of work (60 s).
 //
-// The interface thread only copies the frames (CopyContents, a memory copy); the copy is
+// The interface thread only copies the frames into the copy of the last tick
+// (CopyContentsTo: a memory copy, no allocation once the copy has its frames); the copy is
 // serialised and written through the safe writer on a background thread, one write at a
-// time. A tick that finds the last copy up to date, or a write still running, does nothing.
-// Once the document is saved, replaced or closed cleanly, the copy goes.
+// time, and is not touched again until that write ends. A tick that finds the last copy up to date,
+// or a write still running, does nothing. Once the document is saved, replaced or closed cleanly,
+// the copy goes.
 #pragma once
 
 #include "RecoveryStore.h"
@@ -13,6 +15,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 class CTavimoroDoc;
@@ -38,8 +41,9 @@ public:
     void Check();
     // The document has no unsaved changes any more (saved, new, opened): the copy goes.
     void DocumentSettled();
-    // A claimed copy that the current document was restored from: it is removed once this
-    // instance's own copy of it is written, so the work is on disk all the time.
+    // A claimed copy that the current document (already marked modified) was restored from:
+    // it is removed once this instance's own copy of it is written, so the work is on disk
+    // all the time.
     void DiscardAfterNextCopy(const CRecoveryCopy& orphan);
     // A clean exit: waits for the writes and removes the copy and the lock.
     void Close();
@@ -65,10 +69,14 @@ private:
     bool m_bHasCopy = false; // as the posted jobs leave the folder
     unsigned long long m_nCopiedChange = 0;
     std::optional<CRecoveryCopy> m_pendingOrphan;
+    unsigned long long m_nOrphanChange = 0; // the document's change count at the restore
+    // Kept from one copy to the next while the document has unsaved changes.
+    std::shared_ptr<CTavimoroDoc> m_pCopy;
     bool m_bWarned = false;
     double m_dLastCopyMs = 0;
     double m_dLastWriteMs = 0;
     int m_nWritten = 0;
+    int m_nCopiedFrames = 0;
     // Last, so it is stopped (its jobs done) before the store they use goes.
     CWorkQueue m_queue;
 };

@@ -96,8 +96,13 @@ bool CRecoveryStore::Open(std::string* reason) {
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string id = std::to_string(::getpid()) + "-" + std::to_string(now) +
-                               (attempt ? "-" + std::to_string(attempt) : "");
+        std::string id = std::to_string(::getpid());
+        id += '-';
+        id += std::to_string(now);
+        if (attempt) {
+            id += '-';
+            id += std::to_string(attempt);
+        }
         const fs::path lock = FileOf(id, LOCK_EXTENSION);
         const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno == EEXIST)

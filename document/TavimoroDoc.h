@@ -111,6 +111,9 @@ public:
     // store, the size, the default time exposure and the path (DocumentCopy.cpp): what a
     // background thread may write while this one goes on changing.
     std::unique_ptr<CTavimoroDoc> CopyContents() const;
+    // The same into an earlier copy, whose pictures of the same size are reused: taken again
+    // and again, it costs a memory copy and no allocation.
+    void CopyContentsTo(CTavimoroDoc& copy) const;
     const std::string& GetPathName() const { return m_strPathName; }
     void SetPathName(const std::string& path) { m_strPathName = path; }
     // The file name without its folder, or "Untitled".

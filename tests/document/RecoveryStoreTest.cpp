@@ -217,4 +217,32 @@ TEST(DocumentCopy, IsTheDocumentAtThatMomentAndStaysSo) {
     EXPECT_EQ(copy->GetMemoryList().size(), 1u);
     EXPECT_EQ(copy->GetPathName(), "/a/b.tvm");
     EXPECT_TRUE(copy->IsModified());
+
+    // Copied again into the same copy: its pictures are reused and follow the document, more
+    // frames or fewer, and a document of another size replaces them.
+    const CBitmap* reused = copy->GetFrameBitmap(0);
+    copy->SetPathName("/state/copy.tvm"); // what writing the copy does
+    doc.RemoveMemory(0);
+    doc.CopyContentsTo(*copy);
+    EXPECT_EQ(copy->GetFrameBitmap(0), reused);
+    ASSERT_EQ(copy->GetFrameCount(), 2);
+    EXPECT_EQ(copy->GetFrameDC(0)->GetPixel(0, 0), CR_BLACK);
+    EXPECT_EQ(copy->GetFrameTime(0), 11);
+    EXPECT_EQ(copy->GetFrameDC(1)->GetPixel(16, 4), CR_WHITE);
+    EXPECT_TRUE(copy->GetMemoryList().empty());
+    EXPECT_EQ(copy->GetPathName(), "/a/b.tvm");
+    doc.DeleteFrame(0);
+    doc.CopyContentsTo(*copy);
+    ASSERT_EQ(copy->GetFrameCount(), 1);
+    EXPECT_EQ(copy->GetFrameDC(0)->GetPixel(0, 0), CR_WHITE);
+
+    CTavimoroDoc other;
+    other.SetAnimSize(40, 3);
+    other.OnNewDocument();
+    other.GetFrameDC(0)->SetPixel(39, 2, CR_BLACK);
+    other.CopyContentsTo(*copy);
+    EXPECT_EQ(copy->GetAnimSize(), (CSize{40, 3}));
+    ASSERT_EQ(copy->GetFrameCount(), 1);
+    EXPECT_EQ(copy->GetFrameBitmap(0)->GetSize(), (CSize{40, 3}));
+    EXPECT_EQ(copy->GetFrameDC(0)->GetPixel(39, 2), CR_BLACK);
 }
