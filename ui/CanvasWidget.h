@@ -62,6 +62,11 @@ public:
     void AttachMemoryPanel() override;
     void ShowCursorText(const std::string& text) override;
     void RunPlayDlg(int zoom, int first, int last) override;
+    // Pictures from outside (CanvasPictures.cpp).
+    std::unique_ptr<CPictureSource> OpenPictureFiles(const std::string& path,
+                                                     std::string& error) override;
+    bool RunConvertPictureDlg(CPictureSource& source, const std::string& path,
+                              CTwoColourSettings& settings) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -5,6 +5,7 @@
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "MemoryViewer.h"
+#include "PictureSource.h"
 #include "ShellDialogs.h"
 #include "TavimoroView.h"
 #include "TonePattern.h"
@@ -73,6 +74,12 @@ public:
         m_frame.ShowCursorText(QString::fromStdString(text));
     }
     void RunPlayDlg(int, int, int) override {}
+    std::unique_ptr<CPictureSource> OpenPictureFiles(const std::string&, std::string&) override {
+        return nullptr;
+    }
+    bool RunConvertPictureDlg(CPictureSource&, const std::string&, CTwoColourSettings&) override {
+        return false;
+    }
 
 private:
     CMainFrame& m_frame;
