@@ -48,9 +48,13 @@ void ConvertToTwoColours(const CRgbPicture& source, const CTwoColourSettings& se
             const int luminance = GetLuminance(source.GetPixel(x, y));
             bool white = luminance >= threshold;
             if (settings.m_bDither) {
-                // The threshold moves the tone; the cell's level decides: a tone of t/255
-                // lights about t/255 of the 64 cells, black and white stay solid.
-                const int tone = std::clamp(luminance + 128 - threshold, 0, 255);
+                // The threshold becomes the middle tone, black and white stay solid; then
+                // the cell's level decides: a tone of t/255 lights about t/255 of the cells.
+                int tone = 255;
+                if (luminance < threshold)
+                    tone = luminance * 128 / threshold;
+                else if (luminance < 255)
+                    tone = 128 + (luminance - threshold) * 127 / (255 - threshold);
                 white = 128 * tone >= 255 * (2 * BAYER[y % 8][x % 8] + 1);
             }
             if (white)

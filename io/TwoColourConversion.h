@@ -16,8 +16,8 @@ struct CTwoColourSettings {
     static constexpr int MAX_THRESHOLD = 255;
     // A pixel whose luminance is at least this is white.
     int m_nThreshold = 128;
-    // An 8 × 8 ordered dither instead of the plain threshold: mid tones become patterns;
-    // the threshold then shifts every tone lighter or darker.
+    // An 8 × 8 ordered dither instead of the plain threshold: mid tones become patterns,
+    // black and white stay solid, and the threshold is the tone that comes out half white.
     bool m_bDither = false;
 
     friend bool operator==(const CTwoColourSettings&, const CTwoColourSettings&) = default;

@@ -51,12 +51,12 @@ CConvertPictureDlg::CConvertPictureDlg(CPictureSource& source, const QString& na
 
     const int count = source.GetFrameCount();
     auto* intro = new QLabel(
-        tr("%1 has more than two colours (%2 x %3 pixels, %n frame(s)). Choose how it becomes "
-           "black and white.",
-           nullptr, count)
+        tr("%1 has more than two colours (%2 x %3 pixels, %4). Choose how it becomes black and "
+           "white.")
             .arg(name)
             .arg(source.GetWidth())
-            .arg(source.GetHeight()),
+            .arg(source.GetHeight())
+            .arg(count == 1 ? tr("1 frame") : tr("%1 frames").arg(count)),
         this);
     intro->setWordWrap(true);
 

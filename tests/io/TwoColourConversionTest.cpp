@@ -98,11 +98,18 @@ TEST(TwoColourConversion, DitheringTurnsTonesIntoPatternsOfTheirLightness) {
     CMonoPicture darker;
     ConvertToTwoColours(Flat(8, 8, {128, 128, 128}), {192, true}, darker);
     EXPECT_LT(CountWhite(darker), 32);
-    CMonoPicture solid;
-    ConvertToTwoColours(Flat(9, 9, {255, 255, 255}), {128, true}, solid);
-    EXPECT_EQ(CountWhite(solid), 81);
-    ConvertToTwoColours(Flat(9, 9, {0, 0, 0}), {128, true}, solid);
-    EXPECT_EQ(CountWhite(solid), 0);
+    // Whatever the threshold, black and white stay solid, and the threshold's own tone is
+    // half white (but for 255, which is white).
+    for (int threshold : {1, 40, 128, 220, 255}) {
+        CMonoPicture solid;
+        ConvertToTwoColours(Flat(9, 9, {255, 255, 255}), {threshold, true}, solid);
+        EXPECT_EQ(CountWhite(solid), 81) << threshold;
+        ConvertToTwoColours(Flat(9, 9, {0, 0, 0}), {threshold, true}, solid);
+        EXPECT_EQ(CountWhite(solid), 0) << threshold;
+        const auto t = static_cast<std::uint8_t>(threshold);
+        ConvertToTwoColours(Flat(8, 8, {t, t, t}), {threshold, true}, solid);
+        EXPECT_EQ(CountWhite(solid), threshold == 255 ? 64 : 32) << threshold;
+    }
 }
 
 TEST(TwoColourConversion, PicturesOfTwoColoursAreTakenDarkerAsBlack) {
