@@ -2,7 +2,9 @@
 
 #include "CanvasWidget.h"
 #include "CommandTable.h"
+#include "DocumentErrors.h"
 #include "NewOptionDlg.h"
+#include "PictureFiles.h"
 #include "ProgressDisplay.h"
 #include "RecoveryKeeper.h"
 #include "ShellDialogs.h"
@@ -21,7 +23,8 @@
 namespace {
 
 constexpr const char* OPEN_FILTER =
-    "Tavimoro Files (*.tvm)|*.tvm|GIF Files (*.gif)|*.gif|All Files (*.*)|*.*||";
+    "Tavimoro Files (*.tvm)|*.tvm|GIF Files (*.gif)|*.gif|Pictures "
+    "(*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp|All Files (*.*)|*.*||";
 constexpr const char* SAVE_FILTER = "Tavimoro (*.tvm)|*.tvm|All Files (*.*)|*.*||";
 constexpr const char* RECENT_SECTION = "Recent File List";
 constexpr const char* WINDOW_SECTION = "Window";
@@ -150,6 +153,8 @@ bool CTavimoroApp::OpenDocumentFile(const QByteArray& path) {
 // A file that cannot be read, or is refused, leaves the open animation as it was: the user
 // may just have answered No to saving it.
 bool CTavimoroApp::ReadDocumentFile(const QByteArray& path) {
+    if (PictureFiles::IsPictureName(path))
+        return ReadPictureFile(path, false);
     CFileResult result;
     {
         CProgressDisplay progress(m_pMainFrame.get(),
@@ -165,6 +170,8 @@ bool CTavimoroApp::ReadDocumentFile(const QByteArray& path) {
     }
     if (result.m_nError == ECANCELED)
         return false;
+    if (result.m_nError == ERR_NEEDS_CONVERSION)
+        return ReadPictureFile(path, true);
     ShellDialogs::MessageBox(m_pMainFrame.get(), FromStd(result.m_strMessage),
                              FromStd(result.m_strCaption), MB_OK | MB_ICONERROR);
     // A dead entry leaves the recent-file list.
@@ -178,9 +185,9 @@ bool CTavimoroApp::ReadDocumentFile(const QByteArray& path) {
 
 bool CTavimoroApp::OnFileSave() {
     const QByteArray path = PathBytes(m_doc.GetPathName());
-    // A document opened from a GIF is saved as an animation file beside it, never over the
-    // GIF.
-    if (path.isEmpty() || IsGifName(path))
+    // A document opened from a GIF or a picture is saved as an animation file beside it,
+    // never over the GIF or the picture.
+    if (path.isEmpty() || IsGifName(path) || PictureFiles::IsPictureName(path))
         return OnFileSaveAs();
     return DoSave(path);
 }

@@ -92,6 +92,10 @@ private:
     // Reads the file into the document; on failure the user is told and the document stays
     // as it was (at start-up the caller ends start-up).
     bool ReadDocumentFile(const QByteArray& path);
+    // A picture (or numbered sequence), or a GIF of more than two colours, as the whole
+    // document: taken as it is when it has two colours, else through the conversion the
+    // user accepts (TavimoroAppPictures.cpp). Cancelling leaves the document as it was.
+    bool ReadPictureFile(const QByteArray& path, bool bColourGif);
     bool DoSave(const QByteArray& path);
     // The new-animation dialog, preset with the size; false when the user cancelled.
     bool AskNewSize(int& width, int& height);

@@ -3,6 +3,7 @@
 
 #include "SafeFileWriter.h"
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -18,7 +19,9 @@ class CArchiveException : public std::runtime_error {
 public:
     // refused: the program's own check turned the file down; its message goes under the
     // caption "Error" rather than the application's.
-    enum Cause { endOfFile, badFormat, writeFailed, tooLarge, cancelled, refused };
+    // needsConversion: a picture of more than two colours, which comes in only through a
+    // conversion the user accepts (refused otherwise, with the same caption).
+    enum Cause { endOfFile, badFormat, writeFailed, tooLarge, cancelled, refused, needsConversion };
     CArchiveException(Cause cause, const std::string& what)
         : std::runtime_error(what), m_cause(cause) {}
     Cause GetCause() const { return m_cause; }
@@ -30,6 +33,10 @@ private:
 constexpr const char* MSG_UNEXPECTED_FORMAT = "Unexpected file format.";
 // Goes with ECANCELED; the shell shows no message for work the user stopped.
 constexpr const char* MSG_CANCELLED = "The operation was cancelled.";
+
+// The error of a file result whose pictures have more than two colours: the shell may offer
+// the conversion instead of the message.
+constexpr int ERR_NEEDS_CONVERSION = EMEDIUMTYPE;
 
 // format with its "%1" replaced by the path.
 std::string FormatWithPath(const char* format, const std::string& path);

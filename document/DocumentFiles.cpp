@@ -41,8 +41,9 @@ CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path, CProgress* pro
         if (e.GetCause() == CArchiveException::cancelled)
             return FileFailure(ECANCELED, e.what());
         // The bad-format message, or the GIF reader's own refusal.
-        CFileResult result = FileFailure(EINVAL, e.what());
-        if (e.GetCause() == CArchiveException::refused)
+        const bool bColours = e.GetCause() == CArchiveException::needsConversion;
+        CFileResult result = FileFailure(bColours ? ERR_NEEDS_CONVERSION : EINVAL, e.what());
+        if (e.GetCause() == CArchiveException::refused || bColours)
             result.m_strCaption = "Error";
         return result;
     } catch (const std::bad_alloc&) {

@@ -5,6 +5,7 @@
 #include "DocumentErrors.h"
 #include "GifReader.h"
 #include "GifWriter.h"
+#include "PictureSource.h"
 #include "PixelHelpers.h"
 #include "TavimoroDoc.h"
 
@@ -49,6 +50,12 @@ std::string GetReason(EGifReadStatus nStatus) {
         throw CArchiveException(CArchiveException::refused, MSG_TOO_MANY_COLOURS);
     Refuse(newDocument ? std::string(MSG_UNEXPECTED_FORMAT) + "\n" + GetReason(nStatus)
                        : MSG_CANNOT_IMPORT);
+}
+
+// Files of a two-colour screen that our reader does not take as they are but the compositor
+// can: images that cover part of the screen (optimised files), local tables of more colours.
+bool NeedsCompositor(EGifReadStatus nStatus) {
+    return nStatus == GIF_READ_BAD_IMAGE_PLACE || nStatus == GIF_READ_BAD_PIXEL;
 }
 
 } // namespace
@@ -102,9 +109,18 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress
 void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
     // The file is pulled block by block: the header is checked first, and what is kept
     // until the frames are made is the images' compressed data, no more than was read.
-    CGifReader reader(
-        [&ar](std::uint8_t* data, std::size_t size) { return ar.ReadSome(data, size); });
+    // What was read is kept, in case the file turns out to need the compositor.
+    std::vector<std::uint8_t> seen;
+    CGifReader reader([&ar, &seen](std::uint8_t* data, std::size_t size) {
+        const std::size_t got = ar.ReadSome(data, size);
+        seen.insert(seen.end(), data, data + got);
+        return got;
+    });
     EGifReadStatus status = reader.ReadScreen();
+    // A colour screen is known from the header alone: the rest is left unread for the
+    // conversion, which reads the file again once the user has accepted it.
+    if (status == GIF_READ_TOO_MANY_COLOURS)
+        throw CArchiveException(CArchiveException::needsConversion, MSG_TOO_MANY_COLOURS);
     if (status != GIF_READ_OK)
         RefuseGif(status, newDocument);
     const int width = reader.GetWidth();
@@ -121,6 +137,8 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
         status = reader.ReadImageData(image);
         if (status == GIF_READ_END)
             break;
+        if (NeedsCompositor(status))
+            return ReadCompositedGif(ar, seen, newDocument, insertAt, status);
         if (status != GIF_READ_OK)
             RefuseGif(status, newDocument);
         if (images.size() == MAX_FRAMES)
@@ -129,6 +147,7 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
         images.push_back(std::move(image));
         ar.StepProgress(static_cast<int>(images.size()), 0);
     }
+    seen = {};
     const std::size_t frameBytes = FrameByteSize(width, height);
     CheckDocumentNeed(std::max<std::uint64_t>(images.size(), 1) * frameBytes,
                       reader.GetBytesRead());
@@ -144,6 +163,8 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
         for (int y = 0; bPadded && y < height; ++y)
             bitmap.GetRow(y)[bitmap.GetStride() - 1] = 0xFF;
         status = reader.DecodeImage(image, bitmap.GetBits(), bitmap.GetByteSize());
+        if (NeedsCompositor(status))
+            return ReadCompositedGif(ar, seen, newDocument, insertAt, status);
         if (status != GIF_READ_OK)
             RefuseGif(status, newDocument);
         image.m_code = {};
@@ -166,6 +187,35 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
                        std::make_move_iterator(frames.end()));
 }
 
+// A two-colour file comes in composited, without asking; one of more colours is left to a
+// conversion the user accepts. A file the compositor cannot read either is refused with
+// what the reader found first.
+void CTavimoroDoc::ReadCompositedGif(CArchive& ar, std::vector<std::uint8_t>& seen, int newDocument,
+                                     int insertAt, int nStatus) {
+    std::uint8_t buffer[4096];
+    while (const std::size_t got = ar.ReadSome(buffer, sizeof buffer)) {
+        CheckDocumentNeed(seen.size() + got, std::nullopt);
+        seen.insert(seen.end(), buffer, buffer + got);
+    }
+    std::unique_ptr<CGifPictures> pictures;
+    try {
+        pictures = std::make_unique<CGifPictures>(std::move(seen));
+    } catch (const CArchiveException&) {
+        RefuseGif(static_cast<EGifReadStatus>(nStatus), newDocument);
+    }
+    if (!pictures->IsTwoColour())
+        throw CArchiveException(CArchiveException::needsConversion, MSG_TOO_MANY_COLOURS);
+    try {
+        ReadPictures(*pictures, nullptr, newDocument, insertAt, ar.GetProgress());
+    } catch (const CArchiveException& e) {
+        // An import says only that it cannot, as for the files our reader refuses.
+        if (!newDocument && e.GetCause() == CArchiveException::badFormat &&
+            std::string(e.what()).rfind(MSG_UNEXPECTED_FORMAT, 0) == 0)
+            Refuse(MSG_CANNOT_IMPORT);
+        throw;
+    }
+}
+
 CFileResult CTavimoroDoc::ImportGif(const std::string& path, int insertAt, CProgress* progress) {
     try {
         CFileSource file(path);
@@ -175,6 +225,11 @@ CFileResult CTavimoroDoc::ImportGif(const std::string& path, int insertAt, CProg
     } catch (const std::system_error& e) {
         return FileFailure(e.code().value(), DescribeReadError(e, path));
     } catch (const CArchiveException& e) {
+        if (e.GetCause() == CArchiveException::needsConversion) {
+            CFileResult result = FileFailure(ERR_NEEDS_CONVERSION, e.what());
+            result.m_strCaption = "Error";
+            return result;
+        }
         return FileFailure(e.GetCause() == CArchiveException::cancelled ? ECANCELED : EINVAL,
                            e.what());
     } catch (const std::bad_alloc&) {

@@ -25,6 +25,9 @@ public:
     virtual void RunNewOptionDlg(int& width, int& height) = 0;
 };
 
+class CPictureSource;
+struct CTwoColourSettings;
+
 class CTavimoroDoc {
 public:
     CTavimoroDoc();
@@ -98,6 +101,21 @@ public:
     // The GIF file's frames inserted before frame insertAt, all or none.
     CFileResult ImportGif(const std::string& path, int insertAt, CProgress* progress = nullptr);
 
+    // Outside pictures as frames (PictureDocument.cpp), converted to two colours by
+    // settings; without settings they are taken only if every one has two colours, else
+    // the result is ERR_NEEDS_CONVERSION and nothing changes. Open makes them the whole
+    // document, named path; import inserts them before frame insertAt, all or none.
+    CFileResult OpenPictures(CPictureSource& source, const CTwoColourSettings* settings,
+                             const std::string& path, CProgress* progress = nullptr);
+    CFileResult ImportPictures(CPictureSource& source, const CTwoColourSettings* settings,
+                               int insertAt, CProgress* progress = nullptr);
+    // The refusals that do not depend on the pictures' colours (size, count), so that they
+    // come before the user is asked about a conversion.
+    CFileResult CanTakePictures(const CPictureSource& source, int newDocument) const;
+    // The same, throwing CArchiveException as ReadGif does.
+    void ReadPictures(CPictureSource& source, const CTwoColourSettings* settings, int newDocument,
+                      int insertAt, CProgress* progress);
+
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true) {
         m_bModified = modified;
@@ -124,6 +142,10 @@ public:
 
 private:
     void TakeContentsFrom(CTavimoroDoc& other);
+    void CheckPictures(const CPictureSource& source, int newDocument) const;
+    // ReadGif's way for GIFs its reader does not take: the file's bytes so far in seen.
+    void ReadCompositedGif(CArchive& ar, std::vector<std::uint8_t>& seen, int newDocument,
+                           int insertAt, int nStatus);
 
     std::vector<std::unique_ptr<CFrame>> m_frameList;
     std::vector<std::unique_ptr<CBitmap>> m_memoryList;

@@ -54,6 +54,8 @@ const char* GetGifReadStatusText(EGifReadStatus nStatus) {
         return "a GIF image has a colour other than black and white";
     case GIF_READ_BAD_CODE_STREAM:
         return "a GIF image's compressed data is damaged";
+    case GIF_READ_TOO_MANY_IMAGES:
+        return "the GIF file has more than 65535 images";
     case GIF_READ_BAD_ARGUMENT:
         return "the frame buffer is missing or too small";
     }

@@ -52,6 +52,8 @@ enum EGifReadStatus {
     // A code stream that does not decode to exactly the image's pixels, or a minimum code
     // size outside 2..8.
     GIF_READ_BAD_CODE_STREAM,
+    // More images than an animation can hold frames (the compositor's limit).
+    GIF_READ_TOO_MANY_IMAGES,
     // ReadFrame before a successful ReadScreen, or a frame buffer smaller than
     // GetFrameBytes().
     GIF_READ_BAD_ARGUMENT,

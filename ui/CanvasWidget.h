@@ -67,6 +67,11 @@ public:
     bool RunFontDlgEt(std::string& text, CTextFont& font) override;
     CBitmap RenderText(const std::string& text, const CTextFont& font) override;
     CSize GetClientSize() const override;
+    // Pictures from outside (CanvasPictures.cpp).
+    std::unique_ptr<CPictureSource> OpenPictureFiles(const std::string& path,
+                                                     std::string& error) override;
+    bool RunConvertPictureDlg(CPictureSource& source, const std::string& path,
+                              CTwoColourSettings& settings) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -95,6 +95,7 @@ void CMainFrame::CreateMenus() {
     QMenu* import = m_pFileMenu->addMenu("Import");
     add(import, ID_FILE_IMPORT_TVM);
     add(import, ID_FILE_IMPORT_GIF);
+    add(import, ID_FILE_IMPORT_PICTURE);
     QMenu* exportMenu = m_pFileMenu->addMenu("Export");
     add(exportMenu, ID_FILE_EXPORT_GIF);
     add(exportMenu, ID_FILE_EXPORT_BMP);

@@ -48,6 +48,8 @@ constexpr int ID_PREVIEW_SEGMENT = 32821;
 // File import and export, and the view's dialogs.
 constexpr int ID_FILE_IMPORT_TVM = 32823;
 constexpr int ID_FILE_IMPORT_GIF = 148;
+// Pictures of any colours: PNG, JPEG, BMP and numbered sequences of them, GIF.
+constexpr int ID_FILE_IMPORT_PICTURE = 32950;
 constexpr int ID_FILE_EXPORT_GIF = 32771;
 constexpr int ID_FILE_EXPORT_BMP = 32810;
 // Beside the BMP sequence: the same numbered files as 1-bit PNG pictures.

@@ -1,9 +1,16 @@
 // Importing into and exporting from the animation: OnFileImportTvm, OnFileImportGif,
-// OnFileExportGif, OnFileExportBmp, OnFileExportPng, and ReportFileResult, which tells the user
-// what failed. Each runs its file work under a progress display the user can stop.
+// OnFileImportPicture, ImportGifFile, ImportPictureSource, OnFileExportGif, OnFileExportBmp,
+// OnFileExportPng, and ReportFileResult, which tells the user what failed.
+// Each runs its file work under a progress display the user can stop.
 #include "TavimoroView.h"
 
+#include "DocumentErrors.h"
+#include "PictureSource.h"
+#include "TwoColourConversion.h"
+
 #include <cerrno>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -11,6 +18,18 @@ constexpr const char* FILTER_TVM = "ext Files (*.tvm)|*.tvm|All Files (*.*)|*.*|
 constexpr const char* FILTER_GIF = "GIF Files (*.gif)|*.gif|All Files (*.*)|*.*||";
 constexpr const char* FILTER_BMP = "BMP Files (*.bmp)|*.bmp|All Files (*.*)|*.*||";
 constexpr const char* FILTER_PNG = "PNG Files (*.png)|*.png|All Files (*.*)|*.*||";
+constexpr const char* FILTER_PICTURE =
+    "Pictures (*.png;*.jpg;*.jpeg;*.bmp;*.gif)|*.png;*.jpg;*.jpeg;*.bmp;*.gif|All Files "
+    "(*.*)|*.*||";
+
+bool IsGifName(const std::string& path) {
+    if (path.size() < 4)
+        return false;
+    std::string extension = path.substr(path.size() - 4);
+    for (char& c : extension)
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == ".gif";
+}
 
 } // namespace
 
@@ -38,18 +57,71 @@ void CTavimoroView::OnFileImportTvm() {
 }
 
 void CTavimoroView::OnFileImportGif() {
-    if (const auto path = m_host.GetOpenFileName(FILTER_GIF, "gif")) {
+    if (const auto path = m_host.GetOpenFileName(FILTER_GIF, "gif"))
+        ImportGifFile(*path);
+    m_host.Invalidate(false);
+}
+
+void CTavimoroView::OnFileImportPicture() {
+    const auto path = m_host.GetOpenFileName(FILTER_PICTURE, "png");
+    if (path && IsGifName(*path)) {
+        ImportGifFile(*path);
+    } else if (path) {
         BeginFrameCommand();
-        CFileResult result;
-        {
-            const auto progress = m_host.BeginProgress("Importing GIF…");
-            result = m_doc.ImportGif(*path, m_nFrame, progress.get());
-        }
-        ReportFileResult(result);
+        std::string error;
+        if (const auto source = m_host.OpenPictureFiles(*path, error))
+            ReportFileResult(ImportPictureSource(*source, *path, true));
+        else if (!error.empty())
+            ReportFileResult(FileFailure(EINVAL, error));
         m_host.SetSegmentRange(m_doc.GetFrameCount());
         ResetUndo();
     }
     m_host.Invalidate(false);
+}
+
+void CTavimoroView::ImportGifFile(const std::string& path) {
+    BeginFrameCommand();
+    CFileResult result;
+    {
+        const auto progress = m_host.BeginProgress("Importing GIF…");
+        result = m_doc.ImportGif(path, m_nFrame, progress.get());
+    }
+    // More than two colours: the GIF comes in again, composited, through the conversion.
+    if (result.m_nError == ERR_NEEDS_CONVERSION) {
+        try {
+            const auto pictures = CGifPictures::ReadFile(path);
+            result = ImportPictureSource(*pictures, path, false);
+        } catch (const CArchiveException& e) {
+            result = FileFailure(EINVAL, e.what());
+        } catch (const std::system_error& e) {
+            result = FileFailure(e.code().value(), DescribeReadError(e, path));
+        } catch (const std::bad_alloc&) {
+            result = FileFailure(ENOMEM,
+                                 FormatWithPath("There is not enough memory to import %1.", path));
+        }
+    }
+    ReportFileResult(result);
+    m_host.SetSegmentRange(m_doc.GetFrameCount());
+    ResetUndo();
+}
+
+CFileResult CTavimoroView::ImportPictureSource(CPictureSource& source, const std::string& path,
+                                               bool bTryAsIs) {
+    // What no conversion can help is said before the user is asked about one.
+    CFileResult result = m_doc.CanTakePictures(source, 0);
+    if (!result.IsOk())
+        return result;
+    if (bTryAsIs) {
+        const auto progress = m_host.BeginProgress("Importing pictures…");
+        result = m_doc.ImportPictures(source, nullptr, m_nFrame, progress.get());
+        if (result.m_nError != ERR_NEEDS_CONVERSION)
+            return result;
+    }
+    CTwoColourSettings settings;
+    if (!m_host.RunConvertPictureDlg(source, path, settings))
+        return FileFailure(ECANCELED, MSG_CANCELLED);
+    const auto progress = m_host.BeginProgress("Converting pictures…");
+    return m_doc.ImportPictures(source, &settings, m_nFrame, progress.get());
 }
 
 void CTavimoroView::OnFileExportGif() {

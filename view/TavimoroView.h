@@ -179,6 +179,9 @@ public:
     // Merge import of an animation file and GIF import, both before the active frame.
     void OnFileImportTvm();
     void OnFileImportGif();
+    // A PNG, JPEG or BMP picture or numbered sequence, or a GIF, before the active frame;
+    // pictures of more than two colours only through the conversion the user accepts.
+    void OnFileImportPicture();
     void OnFileExportGif();
     // Numbered BMP files named after the chosen one, which is never written itself.
     void OnFileExportBmp();
@@ -186,6 +189,11 @@ public:
     void OnFileExportPng();
     // A failure in a message box; nothing for success or a stop the user asked for.
     void ReportFileResult(const CFileResult& result);
+    // The import steps around the document's: the frame command first, then the segment
+    // range and the undo history.
+    void ImportGifFile(const std::string& path);
+    // Pictures before the active frame; without bTryAsIs straight to the conversion.
+    CFileResult ImportPictureSource(CPictureSource& source, const std::string& path, bool bTryAsIs);
 
     // --- dialog commands -----------------------------------------------------------------
     void OnViewZoom();

@@ -94,6 +94,9 @@ bool CTavimoroView::OnCommand(int id) {
     case ID_FILE_IMPORT_GIF:
         handler = &CTavimoroView::OnFileImportGif;
         break;
+    case ID_FILE_IMPORT_PICTURE:
+        handler = &CTavimoroView::OnFileImportPicture;
+        break;
     case ID_FILE_EXPORT_GIF:
         handler = &CTavimoroView::OnFileExportGif;
         break;

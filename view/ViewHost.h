@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+class CPictureSource;
+struct CTwoColourSettings;
+
 // Scroll bars.
 constexpr int SB_HORZ = 0;
 constexpr int SB_VERT = 1;
@@ -112,6 +115,17 @@ public:
     // A progress display for long file work, titled with text; it closes when destroyed.
     // May be null: the work then runs without one.
     virtual std::unique_ptr<CProgress> BeginProgress(const std::string& text) = 0;
+
+    // --- pictures from outside -----------------------------------------------------------
+    // The pictures a PNG, JPEG or BMP file holds, with its numbered neighbours when the user
+    // wants them. Null when the user cancelled, or when the file cannot be read: error then
+    // says why.
+    virtual std::unique_ptr<CPictureSource> OpenPictureFiles(const std::string& path,
+                                                             std::string& error) = 0;
+    // How pictures of more than two colours from path become black and white, preset with
+    // settings; false when the user cancelled.
+    virtual bool RunConvertPictureDlg(CPictureSource& source, const std::string& path,
+                                      CTwoColourSettings& settings) = 0;
 
     // --- main-frame services -------------------------------------------------------------
     virtual void SetDurationSpin(int t) = 0;

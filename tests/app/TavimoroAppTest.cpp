@@ -4,6 +4,7 @@
 #include "CanvasWidget.h"
 #include "CommandTable.h"
 #include "MainFrame.h"
+#include "PictureFiles.h"
 #include "ShellDialogs.h"
 #include "ViewHost.h"
 
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
@@ -125,6 +127,7 @@ private slots:
     void cleanup() {
         m_pApp.reset();
         ShellDialogs::SetHooks({});
+        PictureFiles::SetConversionHook({});
         QSettings().remove("Recent File List");
     }
 
@@ -225,16 +228,6 @@ private slots:
             << QByteArray("bad.tvm") << QByteArray("\x0bTAVIMORO003\x02\x00", 14)
             << "Unexpected file format."
             << "";
-        // A 1 x 1 GIF whose screen has a four-colour table.
-        QTest::newRow("four-colour GIF")
-            << QByteArray("four.gif")
-            << QByteArray("GIF89a\x01\x00\x01\x00\x81\x00\x00"
-                          "\x00\x00\x00\xff\xff\xff\x80\x80\x80\x40\x40\x40"
-                          "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                          6 + 7 + 12 + 10 + 6)
-            << "Cannot load or import the picture.\nTotal number of colors is greater than 2. "
-               "Warning !"
-            << "Error";
     }
     void ARefusedFileIsReportedAndTheAnimationStays() {
         QFETCH(QByteArray, name);
@@ -263,6 +256,80 @@ private slots:
         QVERIFY(IsBlack(app.GetDocument(), 1, 3, 4));
         QVERIFY(app.GetDocument().IsModified());
         QCOMPARE(app.GetMainFrame().windowTitle(), QString("kept.tvm[*] - Tavimoro 1.9.9 EN"));
+    }
+
+    // A picture of more colours opens only through the conversion the user accepts; one of
+    // two colours, and a numbered sequence of them, opens as it is. Neither is saved over.
+    void PicturesOpenThroughTheConversionOrAsTheyAre() {
+        CTavimoroApp& app = Start();
+        // A 1 x 1 GIF whose screen has a four-colour table; its pixel is black.
+        const QString gif = FilePath("four.gif");
+        QFile file(gif);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("GIF89a\x01\x00\x01\x00\x81\x00\x00"
+                              "\x00\x00\x00\xff\xff\xff\x80\x80\x80\x40\x40\x40"
+                              "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
+                              6 + 7 + 12 + 10 + 6));
+        file.close();
+        QImage colour(3, 2, QImage::Format_RGB32);
+        colour.fill(qRgb(200, 30, 30)); // luminance 81
+        colour.setPixel(2, 1, qRgb(250, 250, 250));
+        colour.setPixel(1, 1, qRgb(0, 0, 250));
+        QVERIFY(colour.save(FilePath("photo.png")));
+        QImage mono(3, 2, QImage::Format_RGB32);
+        mono.fill(Qt::white);
+        mono.setPixel(0, 0, qRgb(0, 0, 0));
+        QVERIFY(mono.save(FilePath("walk0000.png")));
+        mono.setPixel(1, 1, qRgb(0, 0, 0));
+        QVERIFY(mono.save(FilePath("walk0001.png")));
+
+        std::vector<int> dialogs;
+        std::optional<CTwoColourSettings> answer;
+        PictureFiles::SetConversionHook([&](CPictureSource& source, CTwoColourSettings& settings) {
+            dialogs.push_back(source.GetWidth());
+            if (answer)
+                settings = *answer;
+            return answer.has_value();
+        });
+
+        // Cancelled: the animation stays, nothing is said.
+        QVERIFY(!app.OpenDocumentFile(gif));
+        QCOMPARE(dialogs.size(), std::size_t{1});
+        QVERIFY(m_script.messages.empty());
+        QCOMPARE(app.GetDocument().GetAnimSize().cx, 160);
+
+        answer = CTwoColourSettings{129, false};
+        QVERIFY(app.OpenDocumentFile(gif));
+        QCOMPARE(app.GetDocument().GetAnimSize().cx, 1);
+        QVERIFY(IsBlack(app.GetDocument(), 0, 0, 0));
+        QCOMPARE(app.GetMainFrame().windowTitle(), QString("four.gif[*] - Tavimoro 1.9.9 EN"));
+
+        answer = CTwoColourSettings{81, false};
+        QVERIFY(app.OpenDocumentFile(FilePath("photo.png")));
+        QCOMPARE(dialogs.size(), std::size_t{3});
+        QCOMPARE(app.GetDocument().GetAnimSize().cx, 3);
+        QVERIFY(!IsBlack(app.GetDocument(), 0, 0, 0));
+        answer = CTwoColourSettings{82, false};
+        QVERIFY(app.OpenDocumentFile(FilePath("photo.png")));
+        QVERIFY(IsBlack(app.GetDocument(), 0, 0, 0));
+        QVERIFY(!IsBlack(app.GetDocument(), 0, 2, 1));
+
+        // The sequence: asked whether to take the run, then taken without a conversion.
+        m_script.answers = {IDYES};
+        QVERIFY(app.OpenDocumentFile(FilePath("walk0001.png")));
+        QCOMPARE(dialogs.size(), std::size_t{4});
+        QCOMPARE(m_script.messages.size(), std::size_t{1});
+        QVERIFY(m_script.messages[0].contains("walk0000.png to walk0001.png"));
+        QCOMPARE(app.GetDocument().GetFrameCount(), 2);
+        QVERIFY(IsBlack(app.GetDocument(), 0, 0, 0));
+        QVERIFY(!IsBlack(app.GetDocument(), 0, 1, 1));
+        QVERIFY(IsBlack(app.GetDocument(), 1, 1, 1));
+
+        // Save goes to Save As: the picture is never replaced by an animation file.
+        m_script.files = {std::nullopt};
+        QVERIFY(!app.OnFileSave());
+        QCOMPARE(m_script.saveForms, std::vector<bool>{true});
+        QCOMPARE(QImage(FilePath("walk0001.png")).size(), QSize(3, 2));
     }
 
     // The size is asked before anything changes: Cancel keeps the animation, and the status

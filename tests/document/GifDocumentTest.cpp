@@ -329,10 +329,6 @@ TEST_F(GifDocument, RefusedFilesLeaveTheDocumentAsItWas) {
     cases.push_back({"wide.gif", patched,
                      BAD + "The GIF picture is not 1 to 1024 pixels on each side.",
                      MSG_CANNOT_IMPORT});
-    patched = good;
-    patched[46 + 1] = 1; // first image one pixel to the right
-    cases.push_back({"moved.gif", patched, BAD + "A GIF image does not cover the whole picture.",
-                     MSG_CANNOT_IMPORT});
     // Cut inside the second frame: the first must not come in alone.
     Bytes cut(good.begin(), good.end() - 60);
     cases.push_back({"cut.gif", cut, BAD + "The GIF file is cut short.", MSG_CANNOT_IMPORT});
@@ -364,6 +360,22 @@ TEST_F(GifDocument, RefusedFilesLeaveTheDocumentAsItWas) {
     CTavimoroDoc doc;
     EXPECT_TRUE(doc.OnOpenDocument(PathOf("res8.gif")).IsOk());
     EXPECT_EQ(doc.GetFrameCount(), 2);
+
+    // An image off its place is drawn where it says, cut at the screen's edge, on paper.
+    patched = good;
+    patched[46 + 1] = 1; // first image one pixel to the right
+    WriteFile(PathOf("moved.gif"), patched);
+    CTavimoroDoc moved;
+    ASSERT_TRUE(moved.OnOpenDocument(PathOf("moved.gif")).IsOk());
+    ASSERT_EQ(moved.GetFrameCount(), 2);
+    const std::vector<int> drawn = PixelsOf(source, 0);
+    const std::vector<int> shifted = PixelsOf(moved, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(shifted[static_cast<std::size_t>(y * 16 + x)],
+                      x == 0 ? 1 : drawn[static_cast<std::size_t>(y * 16 + x - 1)])
+                << x << "," << y;
+    EXPECT_EQ(PixelsOf(moved, 1), PixelsOf(source, 1));
 }
 
 TEST_F(GifDocument, ImportOfAnotherSizeIsRefusedWithBothSizes) {

@@ -1,6 +1,8 @@
 // The view's import and export commands through the fake host: what the user is asked,
 // what the document and the files become, the follow-up steps, errors in a message box, and
 // a stop from the progress display.
+#include "ColourGifBuilder.h"
+#include "DocumentErrors.h"
 #include "MouseFixture.h"
 
 #include <cerrno>
@@ -224,7 +226,6 @@ TEST_F(FileCommands, FailuresAreShownInAnErrorBox) {
                               "of the same size can be imported."},
         {ID_FILE_IMPORT_TVM, PathOf("text.tvm"), "Unexpected file format."},
         {ID_FILE_IMPORT_GIF, missingGif, missingGif + " was not found."},
-        {ID_FILE_IMPORT_GIF, PathOf("four.gif"), MSG_COLOURS},
         {ID_FILE_IMPORT_GIF, PathOf("two.tvm"), "Cannot load or import the picture."},
         {ID_FILE_EXPORT_GIF, PathOf("gone/walk.gif"), PathOf("gone"), true},
         {ID_FILE_EXPORT_BMP, PathOf("gone/walk.bmp"), PathOf("gone"), true},
@@ -288,4 +289,147 @@ TEST_F(FileCommands, AStopFromTheProgressDisplayLeavesNoTraceAndNoMessage) {
     std::ifstream kept(PathOf("kept.gif"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
     EXPECT_EQ(m_doc.GetDefaultTime(), 10) << "the version-003 import took nothing over";
+}
+
+namespace {
+
+// Pictures as the shell hands them over after decoding.
+class CHandedPictures : public CPictureSource {
+public:
+    explicit CHandedPictures(std::vector<CRgbPicture> pictures) : m_pictures(std::move(pictures)) {}
+    int GetWidth() const override { return m_pictures[0].m_nWidth; }
+    int GetHeight() const override { return m_pictures[0].m_nHeight; }
+    int GetFrameCount() const override { return static_cast<int>(m_pictures.size()); }
+    void ReadPicture(int i, CRgbPicture& picture, int& time) override {
+        picture = m_pictures[static_cast<std::size_t>(i)];
+        time = 0;
+    }
+    std::optional<std::uint64_t> GetInputBytes() const override { return std::nullopt; }
+
+private:
+    std::vector<CRgbPicture> m_pictures;
+};
+
+// width x 4, the left half in one colour and the right half in another.
+CRgbPicture Halves(int width, std::array<std::uint8_t, 3> left, std::array<std::uint8_t, 3> right) {
+    CRgbPicture picture;
+    picture.Create(width, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto& c = x < width / 2 ? left : right;
+            std::copy(c.begin(), c.end(), picture.GetPixel(x, y));
+        }
+    return picture;
+}
+
+// The same with a red pixel in the bottom right corner: three colours.
+CRgbPicture WithRed(CRgbPicture picture) {
+    std::uint8_t* corner = picture.GetPixel(picture.m_nWidth - 1, 3);
+    corner[0] = 255;
+    corner[1] = corner[2] = 0;
+    return picture;
+}
+
+} // namespace
+
+TEST_F(FileCommands, AColourGifIsImportedOnlyThroughTheConversionTheUserAccepts) {
+    using namespace colourgif;
+    Bytes indices;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 16; ++x)
+            indices.push_back(x < 8 ? 2 : 3);
+    const std::string path = PathOf("colour.gif");
+    const Bytes file = BuildGif(16, 4, {BLACK, WHITE, RED, {200, 200, 200}},
+                                {CImageSpec{0, 0, 16, 4, indices, 0, -1, {}, false, 9}});
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+
+    // Cancelled: nothing comes in and nothing is reported.
+    m_host.m_fileAnswers.push_back(path);
+    m_view.OnCommand(ID_FILE_IMPORT_GIF);
+    EXPECT_EQ(m_host.CallsStartingWith("RunConvertPictureDlg"),
+              std::vector<std::string>{"RunConvertPictureDlg(" + path + ")"});
+    EXPECT_TRUE(m_host.m_messages.empty());
+    EXPECT_EQ(m_doc.GetFrameCount(), 3);
+    ExpectImportFollowUps(3);
+
+    // Accepted with threshold 100: red (76) is black, the light grey white; the frame goes
+    // before the active one.
+    ForgetHostRecords();
+    m_host.m_conversionAnswer = CTwoColourSettings{100, false};
+    m_host.m_fileAnswers.push_back(path);
+    m_view.OnCommand(ID_FILE_IMPORT_GIF);
+    EXPECT_TRUE(m_host.m_messages.empty());
+    ASSERT_EQ(m_doc.GetFrameCount(), 4);
+    EXPECT_EQ(FrameDC(1).GetPixel(0, 0), CR_BLACK);
+    EXPECT_EQ(FrameDC(1).GetPixel(7, 3), CR_BLACK);
+    EXPECT_EQ(FrameDC(1).GetPixel(8, 0), CR_WHITE);
+    EXPECT_EQ(m_doc.GetFrameTime(1), 9);
+    // The frame that was active follows: white at (0, 0), its mark at (1, 0).
+    EXPECT_EQ(FrameDC(2).GetPixel(0, 0), CR_WHITE);
+    EXPECT_EQ(FrameDC(2).GetPixel(1, 0), CR_BLACK);
+    ExpectImportFollowUps(4);
+}
+
+TEST_F(FileCommands, PicturesComeInAsTheyAreWhenTwoColouredElseThroughTheConversion) {
+    struct CCase {
+        const char* name;
+        std::vector<CRgbPicture> pictures; // empty: the file cannot be read
+        std::optional<CTwoColourSettings> answer;
+        int dialogs;
+        int frames;
+        std::string message;
+    };
+    const std::array<std::uint8_t, 3> black{0, 0, 0}, white{255, 255, 255}, grey{90, 90, 90};
+    const CCase cases[] = {
+        {"black and white", {Halves(16, black, white), Halves(16, white, black)}, {}, 0, 5, ""},
+        {"grey, cancelled", {WithRed(Halves(16, grey, white))}, {}, 1, 3, ""},
+        {"grey, converted",
+         {WithRed(Halves(16, grey, white))},
+         CTwoColourSettings{91, false},
+         1,
+         4,
+         ""},
+        {"another size",
+         {Halves(20, grey, white)},
+         CTwoColourSettings{},
+         0,
+         3,
+         "Cannot load or import the picture.\nThe picture is 20 x 4 pixels and this animation "
+         "16 x 4."},
+        {"unreadable", {}, {}, 0, 3, "Cannot read the picture."},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        m_host.m_conversionFrameCounts.clear();
+        m_host.m_conversionAnswer = c.answer;
+        m_host.m_fnOpenPictures = [&c](const std::string&, std::string& error) {
+            if (c.pictures.empty()) {
+                error = "Cannot read the picture.";
+                return std::unique_ptr<CPictureSource>();
+            }
+            return std::unique_ptr<CPictureSource>(std::make_unique<CHandedPictures>(c.pictures));
+        };
+        m_host.m_fileAnswers.push_back(PathOf("walk0000.png"));
+        m_view.OnCommand(ID_FILE_IMPORT_PICTURE);
+        EXPECT_EQ(m_host.m_conversionFrameCounts.size(), static_cast<std::size_t>(c.dialogs));
+        EXPECT_EQ(m_doc.GetFrameCount(), c.frames);
+        if (c.message.empty()) {
+            EXPECT_TRUE(m_host.m_messages.empty());
+        } else {
+            ASSERT_EQ(m_host.m_messages.size(), 1u);
+            EXPECT_EQ(m_host.m_messages[0].text, c.message);
+            EXPECT_EQ(m_host.m_messages[0].caption, "Error");
+        }
+        ExpectImportFollowUps(c.frames);
+        if (c.frames > 3) {
+            // The new frames stand before the one that was active.
+            EXPECT_EQ(FrameDC(1).GetPixel(0, 0), CR_BLACK);
+            EXPECT_EQ(FrameDC(1).GetPixel(15, 0), CR_WHITE);
+            EXPECT_EQ(FrameDC(c.frames - 2).GetPixel(0, 0), CR_WHITE);
+            EXPECT_EQ(FrameDC(c.frames - 2).GetPixel(1, 0), CR_BLACK);
+        }
+    }
 }

@@ -4,12 +4,16 @@
 // widget would paint it.
 #pragma once
 
+#include "PictureSource.h"
 #include "TavimoroView.h"
+#include "TwoColourConversion.h"
 #include "ViewHost.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -278,6 +282,27 @@ public:
                                      CR_BLACK);
         dc.SelectObject(static_cast<CBitmap*>(nullptr));
         return image;
+    }
+
+    // Pictures: what OpenPictureFiles hands out (or the error it gives), and the answer to
+    // the conversion dialog (nothing: cancelled), with the settings it was preset with.
+    std::function<std::unique_ptr<CPictureSource>(const std::string&, std::string&)>
+        m_fnOpenPictures;
+    std::optional<CTwoColourSettings> m_conversionAnswer;
+    std::vector<int> m_conversionFrameCounts; // frames of the source, per dialog shown
+    std::unique_ptr<CPictureSource> OpenPictureFiles(const std::string& path,
+                                                     std::string& error) override {
+        Log("OpenPictureFiles(" + path + ")");
+        return m_fnOpenPictures ? m_fnOpenPictures(path, error) : nullptr;
+    }
+    bool RunConvertPictureDlg(CPictureSource& source, const std::string& path,
+                              CTwoColourSettings& settings) override {
+        Log("RunConvertPictureDlg(" + path + ")");
+        m_conversionFrameCounts.push_back(source.GetFrameCount());
+        if (!m_conversionAnswer)
+            return false;
+        settings = *m_conversionAnswer;
+        return true;
     }
 
     // The recorded calls that start with prefix, in order.

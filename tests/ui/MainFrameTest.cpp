@@ -5,6 +5,7 @@
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "MemoryViewer.h"
+#include "PictureSource.h"
 #include "ShellDialogs.h"
 #include "TavimoroView.h"
 #include "TonePattern.h"
@@ -75,6 +76,13 @@ public:
         m_frame.ShowCursorText(QString::fromStdString(text));
     }
     void RunPlayDlg(int, int, int) override {}
+    std::unique_ptr<CPictureSource> OpenPictureFiles(const std::string&, std::string&) override {
+        return nullptr;
+    }
+    bool RunConvertPictureDlg(CPictureSource&, const std::string&, CTwoColourSettings&) override {
+        return false;
+    }
+
     bool SetClipboardDib(const std::vector<std::uint8_t>&) override {
         m_calls.push_back("SetClipboardDib");
         return false;
