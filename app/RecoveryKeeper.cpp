@@ -50,10 +50,30 @@ void CRecoveryKeeper::Check() {
     const unsigned long long change = m_doc.GetChangeCount();
     if (m_bHasCopy && change == m_nCopiedChange)
         return;
+    if (!m_pCopy) {
+        // The first copy's memory is allocated and touched in the background, where a
+        // thousand large frames may take a while; this tick fills it once it is there.
+        m_bWriting = true;
+        const CSize size = m_doc.GetAnimSize();
+        const int frames = m_doc.GetFrameCount();
+        m_queue.Post([this, size, frames] {
+            auto copy = std::make_shared<CTavimoroDoc>();
+            copy->SetAnimSize(size.cx, size.cy);
+            for (int i = 0; i < frames; ++i)
+                copy->AppendFrame();
+            QMetaObject::invokeMethod(
+                this,
+                [this, copy] {
+                    m_bWriting = false;
+                    m_pCopy = copy;
+                    Check();
+                },
+                Qt::QueuedConnection);
+        });
+        return;
+    }
     // No write runs, so the copy of the last tick is free to be filled again.
     const auto start = std::chrono::steady_clock::now();
-    if (!m_pCopy)
-        m_pCopy = std::make_shared<CTavimoroDoc>();
     m_doc.CopyContentsTo(*m_pCopy);
     const std::shared_ptr<CTavimoroDoc> copy = m_pCopy;
     m_dLastCopyMs = MillisecondsSince(start);

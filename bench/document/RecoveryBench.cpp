@@ -22,13 +22,11 @@ void MakeDocument(CTavimoroDoc& doc, benchmark::State& state) {
 void RecoveryCopyOnInterfaceThread(benchmark::State& state) {
     CTavimoroDoc doc;
     MakeDocument(doc, state);
+    // The editor allocates the copy once, in the background, and fills it again each time.
+    const std::unique_ptr<CTavimoroDoc> copy = doc.CopyContents();
     for (auto _ : state) {
-        std::unique_ptr<CTavimoroDoc> copy = doc.CopyContents();
+        doc.CopyContentsTo(*copy);
         benchmark::DoNotOptimize(copy.get());
-        // Freed on the background thread in the editor, so not counted.
-        state.PauseTiming();
-        copy.reset();
-        state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0) *
                             state.range(1) * state.range(2) / 8);
