@@ -172,19 +172,7 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
         frames.push_back(std::move(frame));
     }
 
-    if (newDocument) {
-        DeleteContents();
-        SetAnimSize(width, height);
-        m_frameList = std::move(frames);
-        // A GIF may hold no image at all; the editor always needs a frame to draw on.
-        if (m_frameList.empty())
-            m_frameList.push_back(std::make_unique<CFrame>(width, height));
-        return;
-    }
-    // Outside the frame list the frames go first, where InsertFrame puts a frame.
-    const int at = insertAt >= 0 && insertAt < GetFrameCount() ? insertAt : 0;
-    m_frameList.insert(m_frameList.begin() + at, std::make_move_iterator(frames.begin()),
-                       std::make_move_iterator(frames.end()));
+    TakeReadFrames(std::move(frames), width, height, newDocument, insertAt);
 }
 
 // A two-colour file comes in composited, without asking; one of more colours is left to a

@@ -110,17 +110,7 @@ void CTavimoroDoc::ReadPictures(CPictureSource& source, const CTwoColourSettings
             throw CArchiveException(CArchiveException::cancelled, MSG_CANCELLED);
     }
 
-    if (newDocument) {
-        DeleteContents();
-        SetAnimSize(width, height);
-        m_frameList = std::move(frames);
-        if (m_frameList.empty())
-            m_frameList.push_back(std::make_unique<CFrame>(width, height));
-        return;
-    }
-    const int at = insertAt >= 0 && insertAt < GetFrameCount() ? insertAt : 0;
-    m_frameList.insert(m_frameList.begin() + at, std::make_move_iterator(frames.begin()),
-                       std::make_move_iterator(frames.end()));
+    TakeReadFrames(std::move(frames), width, height, newDocument, insertAt);
 }
 
 CFileResult CTavimoroDoc::OpenPictures(CPictureSource& source, const CTwoColourSettings* settings,

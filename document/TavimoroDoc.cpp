@@ -58,6 +58,23 @@ void CTavimoroDoc::InsertFrame(int i) {
     SetModifiedFlag();
 }
 
+void CTavimoroDoc::TakeReadFrames(std::vector<std::unique_ptr<CFrame>> frames, int width,
+                                  int height, int newDocument, int insertAt) {
+    if (newDocument) {
+        DeleteContents();
+        SetAnimSize(width, height);
+        m_frameList = std::move(frames);
+        // A file may hold no picture at all; the editor always needs a frame to draw on.
+        if (m_frameList.empty())
+            m_frameList.push_back(std::make_unique<CFrame>(width, height));
+        return;
+    }
+    // Outside the frame list the frames go first, where InsertFrame puts a frame.
+    const int at = insertAt >= 0 && insertAt < GetFrameCount() ? insertAt : 0;
+    m_frameList.insert(m_frameList.begin() + at, std::make_move_iterator(frames.begin()),
+                       std::make_move_iterator(frames.end()));
+}
+
 void CTavimoroDoc::DeleteFrame(int i) {
     if (i < 0 || i >= GetFrameCount())
         throw CInvalidArgException();

@@ -142,6 +142,10 @@ public:
 
 private:
     void TakeContentsFrom(CTavimoroDoc& other);
+    // Frames read from a file, all of width × height: the whole document when newDocument
+    // is set (one blank frame when there are none), else inserted before frame insertAt.
+    void TakeReadFrames(std::vector<std::unique_ptr<CFrame>> frames, int width, int height,
+                        int newDocument, int insertAt);
     void CheckPictures(const CPictureSource& source, int newDocument) const;
     // ReadGif's way for GIFs its reader does not take: the file's bytes so far in seen.
     void ReadCompositedGif(CArchive& ar, std::vector<std::uint8_t>& seen, int newDocument,
