@@ -11,7 +11,7 @@ ensure_packages hyperfine
 
 build=build/release
 runs=${RUNS:-15}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTAVIMORO_BENCH=ON >/dev/null
 cmake --build "$build" --target tavimoro-cli gif-peer >/dev/null
 cli=$(realpath "$build/cli/tavimoro-cli")
 peer=$(realpath "$build/bench/gif-peer")
