@@ -56,6 +56,10 @@ CFileSource::~CFileSource() {
         ::close(m_fd);
 }
 
+bool CFileSource::Rewind() {
+    return m_nLength && ::lseek(m_fd, 0, SEEK_SET) == 0;
+}
+
 std::size_t CFileSource::Read(void* data, std::size_t size) {
     std::size_t done = 0;
     while (done < size) {
@@ -78,6 +82,15 @@ CArchive::CArchive(CByteSource& source, std::string fileName)
 CArchive::CArchive(CByteSink& sink, std::string fileName)
     : m_pSink(&sink), m_strFileName(std::move(fileName)) {
     m_buffer.reserve(BUFFER_SIZE);
+}
+
+bool CArchive::Rewind() {
+    if (!m_pSource || !m_pSource->Rewind())
+        return false;
+    m_nPos = m_nEnd = 0;
+    m_nConsumed = 0;
+    m_bSourceDone = false;
+    return true;
 }
 
 void CArchive::Fill() {

@@ -20,6 +20,9 @@ public:
     // The whole data's length when it is known before reading (a regular file, a buffer);
     // empty for pipes, FIFOs and devices.
     virtual std::optional<std::uint64_t> GetLength() const { return std::nullopt; }
+    // Back to the first byte, for a reader that walks the data twice; false where the data
+    // cannot be read again (pipes, FIFOs, devices).
+    virtual bool Rewind() { return false; }
 };
 
 class CByteSink {
@@ -47,6 +50,10 @@ public:
         : CMemorySource(bytes.data(), bytes.size()) {}
     std::size_t Read(void* data, std::size_t size) override;
     std::optional<std::uint64_t> GetLength() const override { return m_nSize; }
+    bool Rewind() override {
+        m_nPos = 0;
+        return true;
+    }
 
 private:
     const std::uint8_t* m_pData;
@@ -72,6 +79,8 @@ public:
     std::size_t Read(void* data, std::size_t size) override;
     // A regular file's size when opened; nothing for anything else.
     std::optional<std::uint64_t> GetLength() const override { return m_nLength; }
+    // A regular file only.
+    bool Rewind() override;
 
 private:
     int m_fd = -1;
@@ -119,6 +128,9 @@ public:
         return m_pSource ? m_pSource->GetLength() : std::nullopt;
     }
 
+    // Reading starts again from the source's first byte; false, with nothing changed, when
+    // the source cannot do that.
+    bool Rewind();
     // Hands buffered output to the sink.
     void Flush();
 

@@ -45,6 +45,16 @@ std::string GetReason(EGifReadStatus nStatus) {
 // A file the reader will not take: File Open reports the bad format with the reader's
 // reason, an import that the picture cannot be imported; more than two colours has its own
 // message either way.
+// The archive's bytes from its position to the end, after those already in bytes, within
+// what a document may cost.
+void ReadRest(CArchive& ar, std::vector<std::uint8_t>& bytes) {
+    std::uint8_t buffer[64 * 1024];
+    while (const std::size_t got = ar.ReadSome(buffer, sizeof buffer)) {
+        CheckDocumentNeed(bytes.size() + got, std::nullopt);
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+}
+
 [[noreturn]] void RefuseGif(EGifReadStatus nStatus, bool newDocument) {
     if (nStatus == GIF_READ_TOO_MANY_COLOURS)
         throw CArchiveException(CArchiveException::refused, MSG_TOO_MANY_COLOURS);
@@ -107,68 +117,78 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress
 }
 
 void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
-    // The file is pulled block by block: the header is checked first, and what is kept
-    // until the frames are made is the images' compressed data, no more than was read.
-    // What was read is kept, in case the file turns out to need the compositor.
+    // The file is walked twice: once to count its images, so that the frames' memory is
+    // known before any is allocated, and once to decode each image straight into its frame.
+    // Data that cannot be read again (a pipe) is kept as it is read the first time. It is
+    // pulled block by block, so the header is checked before the rest is read.
+    const bool bRewinds = ar.GetPosition() == 0 && ar.Rewind();
     std::vector<std::uint8_t> seen;
-    CGifReader reader([&ar, &seen](std::uint8_t* data, std::size_t size) {
+    auto input = [&ar, &seen, bRewinds](std::uint8_t* data, std::size_t size) {
         const std::size_t got = ar.ReadSome(data, size);
-        seen.insert(seen.end(), data, data + got);
+        if (!bRewinds)
+            seen.insert(seen.end(), data, data + got);
         return got;
-    });
-    EGifReadStatus status = reader.ReadScreen();
+    };
+    // Files the reader does not take as they are go to the compositor, from the first byte.
+    auto composite = [&](EGifReadStatus nStatus) {
+        if (bRewinds)
+            ar.Rewind();
+        ReadCompositedGif(ar, seen, newDocument, insertAt, nStatus);
+    };
+    CGifReader counter(input);
+    EGifReadStatus status = counter.ReadScreen();
     // A colour screen is known from the header alone: the rest is left unread for the
     // conversion, which reads the file again once the user has accepted it.
     if (status == GIF_READ_TOO_MANY_COLOURS)
         throw CArchiveException(CArchiveException::needsConversion, MSG_TOO_MANY_COLOURS);
     if (status != GIF_READ_OK)
         RefuseGif(status, newDocument);
-    const int width = reader.GetWidth();
-    const int height = reader.GetHeight();
+    const int width = counter.GetWidth();
+    const int height = counter.GetHeight();
     if (!newDocument && (width != m_nWidth || height != m_nHeight))
         Refuse(std::string(MSG_CANNOT_IMPORT) + "\nThe GIF animation is " +
                SizeText(width, height) + " pixels and this animation " +
                SizeText(m_nWidth, m_nHeight) + ".");
 
-    // A GIF does not count its frames: gather them all before any frame is allocated.
-    std::vector<CGifImage> images;
-    for (;;) {
-        CGifImage image;
-        status = reader.ReadImageData(image);
-        if (status == GIF_READ_END)
-            break;
+    int count = 0;
+    while ((status = counter.SkipImage()) != GIF_READ_END) {
         if (NeedsCompositor(status))
-            return ReadCompositedGif(ar, seen, newDocument, insertAt, status);
+            return composite(status);
         if (status != GIF_READ_OK)
             RefuseGif(status, newDocument);
-        if (images.size() == MAX_FRAMES)
+        if (static_cast<std::size_t>(count) == MAX_FRAMES)
             Refuse(newDocument ? MSG_TOO_MANY_FRAMES
                                : std::string(MSG_CANNOT_IMPORT) + "\n" + MSG_TOO_MANY_FRAMES);
-        images.push_back(std::move(image));
-        ar.StepProgress(static_cast<int>(images.size()), 0);
+        ar.StepProgress(++count, 0);
     }
-    seen = {};
     const std::size_t frameBytes = FrameByteSize(width, height);
-    CheckDocumentNeed(std::max<std::uint64_t>(images.size(), 1) * frameBytes,
-                      reader.GetBytesRead());
+    CheckDocumentNeed(std::max<std::uint64_t>(count, 1) * frameBytes, counter.GetBytesRead());
 
     // The frames gather aside, so a file refused half-way changes nothing.
-    // Each image is decoded straight into its frame. The decoder writes every byte of a row
-    // but the pad byte that rows of some widths have: that one is white, as in a new frame.
+    // The decoder writes every byte of a row but the pad byte that rows of some widths have:
+    // that one is white, as in a new frame.
+    std::unique_ptr<CGifReader> reader;
+    if (bRewinds && ar.Rewind())
+        reader = std::make_unique<CGifReader>(input);
+    else
+        reader = std::make_unique<CGifReader>(seen.data(), seen.size());
+    reader->ReadScreen();
     std::vector<std::unique_ptr<CFrame>> frames;
+    frames.reserve(static_cast<std::size_t>(count));
     const bool bPadded = (width + 7) / 8 < CBitmap::MonoStride(width);
-    for (CGifImage& image : images) {
+    for (int i = 0; i < count; ++i) {
         auto frame = std::make_unique<CFrame>(width, height, CFrame::CToFill{});
         CBitmap& bitmap = frame->m_bitmap;
         for (int y = 0; bPadded && y < height; ++y)
             bitmap.GetRow(y)[bitmap.GetStride() - 1] = 0xFF;
-        status = reader.DecodeImage(image, bitmap.GetBits(), bitmap.GetByteSize());
+        int delay = 0;
+        status = reader->ReadFrame(bitmap.GetBits(), bitmap.GetByteSize(), delay);
         if (NeedsCompositor(status))
-            return ReadCompositedGif(ar, seen, newDocument, insertAt, status);
+            return composite(status);
+        // The file changed between the two walks when it ends early here.
         if (status != GIF_READ_OK)
-            RefuseGif(status, newDocument);
-        image.m_code = {};
-        frame->m_timeExposure = image.m_nDelay;
+            RefuseGif(status == GIF_READ_END ? GIF_READ_TRUNCATED : status, newDocument);
+        frame->m_timeExposure = delay;
         frames.push_back(std::move(frame));
     }
 
@@ -180,11 +200,7 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
 // what the reader found first.
 void CTavimoroDoc::ReadCompositedGif(CArchive& ar, std::vector<std::uint8_t>& seen, int newDocument,
                                      int insertAt, int nStatus) {
-    std::uint8_t buffer[4096];
-    while (const std::size_t got = ar.ReadSome(buffer, sizeof buffer)) {
-        CheckDocumentNeed(seen.size() + got, std::nullopt);
-        seen.insert(seen.end(), buffer, buffer + got);
-    }
+    ReadRest(ar, seen);
     std::unique_ptr<CGifPictures> pictures;
     try {
         pictures = std::make_unique<CGifPictures>(std::move(seen));

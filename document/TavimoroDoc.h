@@ -147,7 +147,8 @@ private:
     void TakeReadFrames(std::vector<std::unique_ptr<CFrame>> frames, int width, int height,
                         int newDocument, int insertAt);
     void CheckPictures(const CPictureSource& source, int newDocument) const;
-    // ReadGif's way for GIFs its reader does not take: the file's bytes so far in seen.
+    // ReadGif's way for GIFs its reader does not take: the file's bytes before the archive's
+    // position in seen.
     void ReadCompositedGif(CArchive& ar, std::vector<std::uint8_t>& seen, int newDocument,
                            int insertAt, int nStatus);
 

@@ -157,6 +157,15 @@ EGifReadStatus CGifReader::ReadFrame(std::uint8_t* bits, std::size_t bitsSize, i
 }
 
 EGifReadStatus CGifReader::ReadImageData(CGifImage& image) {
+    return ReadImage(image, true);
+}
+
+EGifReadStatus CGifReader::SkipImage() {
+    CGifImage image;
+    return ReadImage(image, false);
+}
+
+EGifReadStatus CGifReader::ReadImage(CGifImage& image, bool keepCode) {
     if (m_nStatus != GIF_READ_OK)
         return m_nStatus;
     if (!m_bScreenRead)
@@ -198,6 +207,7 @@ EGifReadStatus CGifReader::ReadImageData(CGifImage& image) {
         return Fail(GIF_READ_BAD_CODE_STREAM);
 
     image.m_code.clear();
+    std::size_t codeBytes = 0;
     for (;;) {
         if (!Has(1))
             return Fail(GIF_READ_TRUNCATED);
@@ -206,9 +216,11 @@ EGifReadStatus CGifReader::ReadImageData(CGifImage& image) {
             break;
         if (!Has(length))
             return Fail(GIF_READ_TRUNCATED);
-        if (length > m_nMaxCode - image.m_code.size())
+        if (length > m_nMaxCode - codeBytes)
             return Fail(GIF_READ_DATA_TOO_LARGE);
-        image.m_code.insert(image.m_code.end(), m_pData + m_nPos, m_pData + m_nPos + length);
+        if (keepCode)
+            image.m_code.insert(image.m_code.end(), m_pData + m_nPos, m_pData + m_nPos + length);
+        codeBytes += length;
         m_nPos += length;
     }
     image.m_nDelay = m_nDelay;

@@ -105,6 +105,10 @@ public:
     // also works after the trailer.
     EGifReadStatus ReadImageData(CGifImage& image);
     EGifReadStatus DecodeImage(const CGifImage& image, std::uint8_t* bits, std::size_t bitsSize);
+    // The next image walked and checked as ReadImageData does, its data passed over
+    // (GIF_READ_END at the trailer): for counting the images of a file that can be read
+    // again, without holding their data.
+    EGifReadStatus SkipImage();
 
     // Bytes of the file taken so far.
     std::uint64_t GetBytesRead() const { return m_nDiscarded + m_nPos; }
@@ -116,6 +120,7 @@ private:
     // True when count more bytes are there, pulling them from the input if need be.
     bool Has(std::size_t count) { return m_nSize - m_nPos >= count || Fill(count); }
     bool Fill(std::size_t count);
+    EGifReadStatus ReadImage(CGifImage& image, bool keepCode);
     unsigned ReadWord();
     EGifReadStatus Fail(EGifReadStatus nStatus) { return m_nStatus = nStatus; }
     EGifReadStatus ReadExtension();

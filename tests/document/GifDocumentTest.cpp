@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+#include <thread>
 
 namespace {
 
@@ -233,6 +235,18 @@ TEST_F(GifDocument, ReadsFilesLargerThanTheArchiveBuffer) {
     ASSERT_EQ(opened.GetFrameCount(), 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(PixelsOf(opened, i), PixelsOf(doc, i));
+
+    // Through a FIFO, which cannot be read twice as a file can.
+    const std::string fifo = PathOf("noise-fifo.gif");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { WriteFile(fifo, ReadFile(path)); });
+    CTavimoroDoc piped;
+    const CFileResult result = piped.OnOpenDocument(fifo);
+    writer.join();
+    ASSERT_TRUE(result.IsOk()) << result.m_strMessage;
+    ASSERT_EQ(piped.GetFrameCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(PixelsOf(piped, i), PixelsOf(doc, i));
 }
 
 TEST_F(GifDocument, OpensAGifWithoutFramesAsOneWhiteFrameOfItsSize) {

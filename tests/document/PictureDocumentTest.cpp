@@ -183,6 +183,61 @@ TEST_F(PictureDocument, AnOptimisedTwoColourGifOpensCompositedWithoutAsking) {
     EXPECT_EQ(Picture(into, 2), "##..|...#");
 }
 
+// The GIF reader walks a file twice and hands it to the compositor from its first byte,
+// whether it learns that from an image's place (first walk) or from a pixel index above 1
+// (second walk); a stream that cannot be read again comes in the same way.
+TEST_F(PictureDocument, GifsForTheCompositorComeInFromFilesAndStreams) {
+    const struct {
+        const char* name;
+        Bytes file;
+        std::vector<std::string> frames; // or the refusal
+        const char* message;
+    } cases[] = {
+        {"a partial image",
+         BuildGif(4, 2, {BLACK, WHITE},
+                  {CImageSpec{0, 0, 4, 2, {1, 0, 0, 1, 1, 1, 1, 1}, 0, -1, {}},
+                   CImageSpec{1, 1, 1, 1, {0}, 0, -1, {}}}),
+         {".##.|....", ".##.|.#.."},
+         ""},
+        {"an index above 1 from a local table of four colours",
+         BuildGif(4, 2, {BLACK, WHITE},
+                  {CImageSpec{0, 0, 4, 2, {1, 1, 1, 1, 1, 1, 1, 1}, 0, -1, {}},
+                   CImageSpec{0, 0, 4, 2, {2, 1, 1, 1, 1, 1, 1, 0}, 0, -1,
+                              {BLACK, WHITE, RED, BLUE}}}),
+         {},
+         MSG_COLOURS},
+    };
+    // A memory source that says it cannot start again, as a pipe does.
+    class CStreamSource : public CMemorySource {
+    public:
+        using CMemorySource::CMemorySource;
+        std::optional<std::uint64_t> GetLength() const override { return std::nullopt; }
+        bool Rewind() override { return false; }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write("two-walks.gif", c.file);
+        CFileSource file(path);
+        CStreamSource stream(c.file);
+        for (CByteSource* source : std::initializer_list<CByteSource*>{&file, &stream}) {
+            CArchive ar(*source, path);
+            CTavimoroDoc doc;
+            std::string message;
+            try {
+                doc.ReadGif(ar, 1, 0);
+            } catch (const CArchiveException& e) {
+                message = e.what();
+            }
+            EXPECT_EQ(message, c.message) << (source == &file ? "file" : "stream");
+            if (!message.empty())
+                continue;
+            ASSERT_EQ(doc.GetFrameCount(), static_cast<int>(c.frames.size()));
+            for (int i = 0; i < doc.GetFrameCount(); ++i)
+                EXPECT_EQ(Picture(doc, i), c.frames[static_cast<std::size_t>(i)]) << i;
+        }
+    }
+}
+
 TEST_F(PictureDocument, ShellPicturesOfTwoColoursComeInAsTheyAreOthersOnlyConverted) {
     CListSource source;
     source.m_pictures = {FromText({"#..#", ".##."}), FromText({"rr..", "..rr"})};
