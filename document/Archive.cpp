@@ -7,16 +7,25 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <system_error>
 #include <unistd.h>
 
 namespace {
 constexpr std::size_t BUFFER_SIZE = 64 * 1024;
+// What a block read straight through takes beyond it; more would only be copied again.
+constexpr std::size_t READ_AHEAD = 4 * 1024;
 
 [[noreturn]] void ThrowEndOfFile() {
     throw CArchiveException(CArchiveException::endOfFile, MSG_UNEXPECTED_FORMAT);
 }
 } // namespace
+
+std::size_t CByteSource::ReadTwo(void* first, std::size_t firstSize, void* second,
+                                 std::size_t secondSize) {
+    const std::size_t n = Read(first, firstSize);
+    return n < firstSize ? n : n + Read(second, secondSize);
+}
 
 std::size_t CMemorySource::Read(void* data, std::size_t size) {
     const std::size_t n = std::min(size, m_nSize - m_nPos);
@@ -76,6 +85,29 @@ std::size_t CFileSource::Read(void* data, std::size_t size) {
     return done;
 }
 
+std::size_t CFileSource::ReadTwo(void* first, std::size_t firstSize, void* second,
+                                 std::size_t secondSize) {
+    std::size_t done = 0;
+    while (done < firstSize + secondSize) {
+        iovec parts[2];
+        int count = 0;
+        if (done < firstSize)
+            parts[count++] = {static_cast<char*>(first) + done, firstSize - done};
+        const std::size_t intoSecond = done > firstSize ? done - firstSize : 0;
+        parts[count++] = {static_cast<char*>(second) + intoSecond, secondSize - intoSecond};
+        const ssize_t n = ::readv(m_fd, parts, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw std::system_error(errno, std::generic_category(), "read");
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 CArchive::CArchive(CByteSource& source, std::string fileName)
     : m_pSource(&source), m_strFileName(std::move(fileName)), m_buffer(BUFFER_SIZE) {}
 
@@ -110,13 +142,16 @@ void CArchive::Read(void* data, std::size_t size) {
             if (m_bSourceDone)
                 ThrowEndOfFile();
             if (size >= m_buffer.size()) {
-                // Large blocks go straight through.
-                const std::size_t n = m_pSource->Read(out, size);
-                if (n < size)
+                // Large blocks go straight through, and the same read brings the start of
+                // what follows into the buffer: a record's header needs no read of its own.
+                const std::size_t n = m_pSource->ReadTwo(out, size, m_buffer.data(), READ_AHEAD);
+                m_nConsumed += m_nEnd + std::min(n, size);
+                m_nPos = 0;
+                m_nEnd = n > size ? n - size : 0;
+                if (n < size + READ_AHEAD)
                     m_bSourceDone = true;
-                m_nConsumed += n;
-                out += n;
-                size -= n;
+                out += std::min(n, size);
+                size -= std::min(n, size);
                 continue;
             }
             Fill();

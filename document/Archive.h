@@ -17,6 +17,10 @@ public:
     virtual ~CByteSource() = default;
     // Up to size bytes; fewer only at the end of the data. Throws on an I/O error.
     virtual std::size_t Read(void* data, std::size_t size) = 0;
+    // Up to firstSize bytes into first, then up to secondSize into second, as one read where
+    // the source can: the total, short only at the end of the data.
+    virtual std::size_t ReadTwo(void* first, std::size_t firstSize, void* second,
+                                std::size_t secondSize);
     // The whole data's length when it is known before reading (a regular file, a buffer);
     // empty for pipes, FIFOs and devices.
     virtual std::optional<std::uint64_t> GetLength() const { return std::nullopt; }
@@ -77,6 +81,9 @@ public:
     CFileSource(const CFileSource&) = delete;
     CFileSource& operator=(const CFileSource&) = delete;
     std::size_t Read(void* data, std::size_t size) override;
+    // One readv for both.
+    std::size_t ReadTwo(void* first, std::size_t firstSize, void* second,
+                        std::size_t secondSize) override;
     // A regular file's size when opened; nothing for anything else.
     std::optional<std::uint64_t> GetLength() const override { return m_nLength; }
     // A regular file only.
