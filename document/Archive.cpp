@@ -21,10 +21,15 @@ constexpr std::size_t READ_AHEAD = 4 * 1024;
 }
 } // namespace
 
-std::size_t CByteSource::ReadTwo(void* first, std::size_t firstSize, void* second,
-                                 std::size_t secondSize) {
-    const std::size_t n = Read(first, firstSize);
-    return n < firstSize ? n : n + Read(second, secondSize);
+std::size_t CByteSource::ReadBlocks(const CByteBlock* blocks, std::size_t count) {
+    std::size_t done = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t n = Read(blocks[i].data, blocks[i].size);
+        done += n;
+        if (n < blocks[i].size)
+            break;
+    }
+    return done;
 }
 
 std::size_t CMemorySource::Read(void* data, std::size_t size) {
@@ -85,17 +90,19 @@ std::size_t CFileSource::Read(void* data, std::size_t size) {
     return done;
 }
 
-std::size_t CFileSource::ReadTwo(void* first, std::size_t firstSize, void* second,
-                                 std::size_t secondSize) {
+std::size_t CFileSource::ReadBlocks(const CByteBlock* blocks, std::size_t count) {
+    constexpr std::size_t MAX_PARTS = 64;
     std::size_t done = 0;
-    while (done < firstSize + secondSize) {
-        iovec parts[2];
-        int count = 0;
-        if (done < firstSize)
-            parts[count++] = {static_cast<char*>(first) + done, firstSize - done};
-        const std::size_t intoSecond = done > firstSize ? done - firstSize : 0;
-        parts[count++] = {static_cast<char*>(second) + intoSecond, secondSize - intoSecond};
-        const ssize_t n = ::readv(m_fd, parts, count);
+    std::size_t first = 0; // the block being filled
+    std::size_t into = 0;  // bytes of it already there
+    while (first < count) {
+        iovec parts[MAX_PARTS];
+        std::size_t used = 0;
+        for (std::size_t i = first; i < count && used < MAX_PARTS; ++i) {
+            const std::size_t skip = i == first ? into : 0;
+            parts[used++] = {static_cast<char*>(blocks[i].data) + skip, blocks[i].size - skip};
+        }
+        const ssize_t n = ::readv(m_fd, parts, static_cast<int>(used));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -104,6 +111,14 @@ std::size_t CFileSource::ReadTwo(void* first, std::size_t firstSize, void* secon
         if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
+        // Step over the blocks the read filled.
+        std::size_t got = static_cast<std::size_t>(n);
+        while (first < count && got >= blocks[first].size - into) {
+            got -= blocks[first].size - into;
+            into = 0;
+            ++first;
+        }
+        into += got;
     }
     return done;
 }
@@ -142,17 +157,9 @@ void CArchive::Read(void* data, std::size_t size) {
             if (m_bSourceDone)
                 ThrowEndOfFile();
             if (size >= m_buffer.size()) {
-                // Large blocks go straight through, and the same read brings the start of
-                // what follows into the buffer: a record's header needs no read of its own.
-                const std::size_t n = m_pSource->ReadTwo(out, size, m_buffer.data(), READ_AHEAD);
-                m_nConsumed += m_nEnd + std::min(n, size);
-                m_nPos = 0;
-                m_nEnd = n > size ? n - size : 0;
-                if (n < size + READ_AHEAD)
-                    m_bSourceDone = true;
-                out += std::min(n, size);
-                size -= std::min(n, size);
-                continue;
+                const CByteBlock block{out, size};
+                ReadStraight(&block, 1);
+                return;
             }
             Fill();
             continue;
@@ -163,6 +170,53 @@ void CArchive::Read(void* data, std::size_t size) {
         out += n;
         size -= n;
     }
+}
+
+void CArchive::ReadBlocks(const CByteBlock* blocks, std::size_t count) {
+    // What the buffer holds goes first.
+    std::size_t total = 0;
+    for (; count > 0; ++blocks, --count) {
+        const std::size_t buffered = m_nEnd - m_nPos;
+        if (blocks->size > buffered) {
+            for (std::size_t i = 0; i < count; ++i)
+                total += blocks[i].size;
+            break;
+        }
+        Read(blocks->data, blocks->size);
+    }
+    if (count == 0)
+        return;
+    // Part of a block may still come from the buffer; the rest goes straight through when
+    // there is enough of it, else through the buffer.
+    const std::size_t buffered = m_nEnd - m_nPos;
+    if (m_bSourceDone || total - buffered < m_buffer.size()) {
+        for (std::size_t i = 0; i < count; ++i)
+            Read(blocks[i].data, blocks[i].size);
+        return;
+    }
+    std::vector<CByteBlock> rest(blocks, blocks + count);
+    Read(rest[0].data, buffered);
+    rest[0].data = static_cast<std::uint8_t*>(rest[0].data) + buffered;
+    rest[0].size -= buffered;
+    ReadStraight(rest.data(), rest.size());
+}
+
+// With the buffer used up: the blocks straight from the source, and in the same read the
+// start of what follows into the buffer, so a record's header needs no read of its own.
+void CArchive::ReadStraight(const CByteBlock* blocks, std::size_t count) {
+    std::vector<CByteBlock> all(blocks, blocks + count);
+    std::size_t wanted = 0;
+    for (const CByteBlock& block : all)
+        wanted += block.size;
+    all.push_back({m_buffer.data(), READ_AHEAD});
+    const std::size_t n = m_pSource->ReadBlocks(all.data(), all.size());
+    m_nConsumed += m_nEnd + std::min(n, wanted);
+    m_nPos = 0;
+    m_nEnd = n > wanted ? n - wanted : 0;
+    if (n < wanted + READ_AHEAD)
+        m_bSourceDone = true;
+    if (n < wanted)
+        ThrowEndOfFile();
 }
 
 std::size_t CArchive::ReadSome(void* data, std::size_t size) {

@@ -12,15 +12,20 @@
 #include <string>
 #include <vector>
 
+// A place for bytes: size bytes at data.
+struct CByteBlock {
+    void* data;
+    std::size_t size;
+};
+
 class CByteSource {
 public:
     virtual ~CByteSource() = default;
     // Up to size bytes; fewer only at the end of the data. Throws on an I/O error.
     virtual std::size_t Read(void* data, std::size_t size) = 0;
-    // Up to firstSize bytes into first, then up to secondSize into second, as one read where
-    // the source can: the total, short only at the end of the data.
-    virtual std::size_t ReadTwo(void* first, std::size_t firstSize, void* second,
-                                std::size_t secondSize);
+    // The blocks filled in order, as few reads as the source can: the bytes read, short only
+    // at the end of the data.
+    virtual std::size_t ReadBlocks(const CByteBlock* blocks, std::size_t count);
     // The whole data's length when it is known before reading (a regular file, a buffer);
     // empty for pipes, FIFOs and devices.
     virtual std::optional<std::uint64_t> GetLength() const { return std::nullopt; }
@@ -81,9 +86,8 @@ public:
     CFileSource(const CFileSource&) = delete;
     CFileSource& operator=(const CFileSource&) = delete;
     std::size_t Read(void* data, std::size_t size) override;
-    // One readv for both.
-    std::size_t ReadTwo(void* first, std::size_t firstSize, void* second,
-                        std::size_t secondSize) override;
+    // One readv for up to IOV_MAX blocks.
+    std::size_t ReadBlocks(const CByteBlock* blocks, std::size_t count) override;
     // A regular file's size when opened; nothing for anything else.
     std::optional<std::uint64_t> GetLength() const override { return m_nLength; }
     // A regular file only.
@@ -112,6 +116,9 @@ public:
     std::uint16_t ReadWord();
     std::uint32_t ReadDword();
     void Read(void* data, std::size_t size); // exactly size bytes
+    // Exactly each block's bytes, in order, as Read on each would; what the buffer does not
+    // hold goes straight into the blocks.
+    void ReadBlocks(const CByteBlock* blocks, std::size_t count);
     // Up to size bytes; fewer only at the end of the data, where it does not throw. For
     // readers that take the rest of a file as one block.
     std::size_t ReadSome(void* data, std::size_t size);
@@ -151,6 +158,7 @@ public:
 
 private:
     void Fill();
+    void ReadStraight(const CByteBlock* blocks, std::size_t count);
 
     CByteSource* m_pSource = nullptr;
     CByteSink* m_pSink = nullptr;

@@ -8,6 +8,7 @@
 #include "PixelHelpers.h"
 #include "TavimoroDoc.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -129,13 +130,64 @@ std::unique_ptr<CBitmap> CTvmRecordReader::ReadMemoryBitmap() {
     return bitmap;
 }
 
+// No record is longer than the frame's block, so a file exactly as long as whole records
+// would make holds nothing else.
+bool CTvmRecordReader::AreAllRecordsWhole(const CTvmHeader& header) const {
+    const auto length = m_ar.GetLength();
+    if (m_pDecoder || !length || (m_nVersion != 1 && m_nVersion != 3))
+        return false;
+    const std::uint64_t size = m_frame.size();
+    return *length == m_ar.GetPosition() + static_cast<std::uint64_t>(header.nFrames) * (6 + size) +
+                          static_cast<std::uint64_t>(header.nMemory) * (4 + size);
+}
+
+void CTvmRecordReader::ReadWholeFrames(int count, std::vector<std::unique_ptr<CFrame>>& frames) {
+    constexpr int BATCH = 20; // three blocks a record, within one read's limit
+    const std::size_t size = m_frame.size();
+    std::uint8_t heads[BATCH][6];
+    std::vector<CByteBlock> blocks;
+    for (int first = 0; first < count; first += BATCH) {
+        const int n = std::min(BATCH, count - first);
+        std::vector<std::unique_ptr<CFrame>> batch;
+        blocks.clear();
+        for (int i = 0; i < n; ++i) {
+            batch.push_back(std::make_unique<CFrame>(m_nWidth, m_nHeight, CFrame::CToFill{}));
+            CBitmap& bitmap = batch.back()->m_bitmap;
+            const std::size_t bytes = bitmap.GetByteSize();
+            blocks.push_back({heads[i], 6});
+            blocks.push_back({bitmap.GetBits(), bytes});
+            // What follows the bitmap's bytes stays in the buffer, as for one record.
+            if (bytes < size)
+                blocks.push_back({m_frame.data() + bytes, size - bytes});
+        }
+        m_ar.ReadBlocks(blocks.data(), blocks.size());
+        for (int i = 0; i < n; ++i) {
+            const std::uint32_t length = heads[i][2] | heads[i][3] << 8 | heads[i][4] << 16 |
+                                         static_cast<std::uint32_t>(heads[i][5]) << 24;
+            // Only a file changed while it was read gets here.
+            if (length != size)
+                ThrowBadFormat();
+            batch[static_cast<std::size_t>(i)]->m_timeExposure = heads[i][0] | heads[i][1] << 8;
+        }
+        m_pLastRecord = &batch.back()->m_bitmap;
+        for (auto& frame : batch) {
+            frames.push_back(std::move(frame));
+            m_ar.StepProgress(static_cast<int>(frames.size()), count);
+        }
+    }
+}
+
 void CTvmRecordReader::ReadRecords(const CTvmHeader& header,
                                    std::vector<std::unique_ptr<CFrame>>& frames,
                                    std::vector<std::unique_ptr<CBitmap>>& memory) {
     const std::uint64_t size = m_frame.size();
     CheckDocumentNeed(m_ar, (static_cast<std::uint64_t>(header.nFrames) + header.nMemory) * size);
     std::uint64_t count = 0;
-    for (int i = 0; i < header.nFrames; ++i) {
+    if (AreAllRecordsWhole(header)) {
+        ReadWholeFrames(header.nFrames, frames);
+        count = static_cast<std::uint64_t>(header.nFrames);
+    }
+    for (int i = static_cast<int>(count); i < header.nFrames; ++i) {
         CheckStreamNeed(m_ar, ++count * size);
         frames.push_back(ReadFrame());
         m_ar.StepProgress(i + 1, header.nFrames);

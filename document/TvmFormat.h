@@ -60,6 +60,10 @@ public:
 
 private:
     void ReadBlock(std::uint32_t count);
+    // Raw frame records that the file's length shows to be whole, many to one read, each
+    // straight into its frame.
+    bool AreAllRecordsWhole(const CTvmHeader& header) const;
+    void ReadWholeFrames(int count, std::vector<std::unique_ptr<CFrame>>& frames);
     // A raw record of exactly the frame's block size is read straight into its bitmap; the
     // buffer then takes the record back only when a shorter record needs its tail.
     bool IsWholeRawRecord(std::uint32_t count) const;

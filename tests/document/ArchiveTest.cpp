@@ -1,6 +1,7 @@
 // The archive's reading: blocks of every size around its buffer, read straight through or
-// buffered, from a file (one read for a block and what follows it) and from memory, keep
-// their bytes, positions and end of data.
+// buffered, from a file (one read for a block and what follows it), from a FIFO fed in small
+// writes (reads that come back short) and from memory, keep their bytes, positions and end
+// of data.
 #include "Archive.h"
 #include "DocumentErrors.h"
 
@@ -10,7 +11,10 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <fcntl.h>
 
 namespace {
 
@@ -26,28 +30,55 @@ const std::vector<std::vector<std::size_t>> SEQUENCES = {
     {10, 300 * KiB, 4 * KiB},
 };
 
-class ArchiveReading : public ::testing::TestWithParam<bool> {
+enum ESource { MEMORY, FILE, FIFO };
+
+class ArchiveReading : public ::testing::TestWithParam<ESource> {
 protected:
     void SetUp() override {
         m_path = (std::filesystem::temp_directory_path() /
                   ("tvm-archive-" + std::to_string(::getpid()) + ".bin"))
                      .string();
     }
-    void TearDown() override { std::filesystem::remove(m_path); }
+    void TearDown() override {
+        if (m_writer.joinable())
+            m_writer.join();
+        std::filesystem::remove(m_path);
+    }
 
-    // A source over bytes: the file (GetParam()) or memory.
+    // A source over bytes, of the kind the test runs with.
     std::unique_ptr<CByteSource> Open(const Bytes& bytes) {
+        if (m_writer.joinable())
+            m_writer.join();
+        std::filesystem::remove(m_path);
         m_bytes = bytes;
-        if (!GetParam())
+        switch (GetParam()) {
+        case MEMORY:
             return std::make_unique<CMemorySource>(m_bytes);
-        std::ofstream(m_path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
+        case FILE:
+            std::ofstream(m_path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<std::streamsize>(bytes.size()));
+            return std::make_unique<CFileSource>(m_path);
+        case FIFO:
+            break;
+        }
+        EXPECT_EQ(::mkfifo(m_path.c_str(), 0600), 0);
+        m_writer = std::thread([this] {
+            const int fd = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
+            for (std::size_t at = 0; fd >= 0 && at < m_bytes.size(); at += 1000) {
+                const std::size_t n = std::min<std::size_t>(1000, m_bytes.size() - at);
+                if (::write(fd, m_bytes.data() + at, n) != static_cast<ssize_t>(n))
+                    break;
+            }
+            if (fd >= 0)
+                ::close(fd);
+        });
         return std::make_unique<CFileSource>(m_path);
     }
 
     std::string m_path;
     Bytes m_bytes;
+    std::thread m_writer;
 };
 
 Bytes RandomBytes(std::size_t size, unsigned seed) {
@@ -102,7 +133,11 @@ TEST_P(ArchiveReading, ABlockPastTheEndFailsAsTheEndOfData) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FileAndMemory, ArchiveReading, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "File" : "Memory"; });
+INSTANTIATE_TEST_SUITE_P(Sources, ArchiveReading, ::testing::Values(MEMORY, FILE, FIFO),
+                         [](const auto& info) {
+                             return std::string(info.param == MEMORY ? "Memory"
+                                                : info.param == FILE ? "File"
+                                                                     : "Fifo");
+                         });
 
 } // namespace

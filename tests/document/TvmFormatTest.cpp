@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -62,6 +64,70 @@ TEST(TvmFormat, SaveLoadSaveIsByteIdenticalWithMemoryAndTimes) {
     ASSERT_NE(loaded.GetMemoryBitmap(0), nullptr);
     EXPECT_EQ(loaded.GetMemoryBitmap(0)->GetBitmapDimension(), CSize(168, 10));
     EXPECT_EQ(Save(loaded), first);
+}
+
+// Files of whole records, as the editor writes them, are read many records at a time: every
+// frame, its time and the memory after them come back, from memory and from a file, across
+// the reads' boundaries; counts that add up but differ are refused as one at a time.
+TEST(TvmFormat, WholeRecordsReadManyAtATime) {
+    constexpr int W = 168, H = 10, FRAMES = 45;
+    const std::size_t recordSize = FrameByteSize(W, H);
+    std::mt19937 rng(11);
+    auto randomRecord = [&] {
+        std::vector<std::uint8_t> record(recordSize);
+        for (auto& b : record)
+            b = static_cast<std::uint8_t>(rng());
+        return record;
+    };
+    std::vector<std::vector<std::uint8_t>> records;
+    CTvmFileBuilder file;
+    file.Header(3, FRAMES, W, H, 10, 1);
+    for (int i = 0; i < FRAMES; ++i) {
+        records.push_back(randomRecord());
+        file.RawFrame(1000 + i, records.back());
+    }
+    records.push_back(randomRecord());
+    file.MemoryRecord(records.back());
+
+    const std::string path = (std::filesystem::temp_directory_path() / "tvm-whole.tvm").string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.bytes.data()),
+               static_cast<std::streamsize>(file.bytes.size()));
+    for (const bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        CTavimoroDoc doc;
+        if (fromFile)
+            ASSERT_TRUE(doc.OnOpenDocument(path).IsOk());
+        else
+            Load(doc, file.bytes);
+        ASSERT_EQ(doc.GetFrameCount(), FRAMES);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const CBitmap& bitmap = static_cast<int>(i) < FRAMES
+                                        ? *doc.GetFrameBitmap(static_cast<int>(i))
+                                        : *doc.GetMemoryBitmap(0);
+            std::vector<std::uint8_t> bits(bitmap.GetByteSize());
+            bitmap.GetBitmapBits(bits.size(), bits.data());
+            EXPECT_TRUE(std::equal(bits.begin(), bits.end(), records[i].begin())) << "record " << i;
+            if (static_cast<int>(i) < FRAMES) {
+                EXPECT_EQ(doc.GetFrameTime(static_cast<int>(i)), 1000 + static_cast<int>(i));
+            }
+        }
+    }
+    std::filesystem::remove(path);
+
+    // One count a byte too long and the next a byte too short: the file's length is that of
+    // whole records, but it is none of ours.
+    CTvmFileBuilder uneven;
+    uneven.Header(3, 2, W, H, 10, 0);
+    uneven.RawFrame(1, std::vector<std::uint8_t>(recordSize - 1, 0xFF));
+    uneven.RawFrame(1, std::vector<std::uint8_t>(recordSize + 1, 0xFF));
+    CTavimoroDoc doc;
+    EXPECT_THROW(Load(doc, uneven.bytes), CArchiveException);
+    CTvmFileBuilder swapped;
+    swapped.Header(3, 2, W, H, 10, 0);
+    swapped.RawFrame(1, std::vector<std::uint8_t>(recordSize + 1, 0xFF));
+    swapped.RawFrame(1, std::vector<std::uint8_t>(recordSize - 1, 0xFF));
+    EXPECT_THROW(Load(doc, swapped.bytes), CArchiveException);
 }
 
 TEST(TvmFormat, ReadsRawVersionOneWithoutMemory) {
