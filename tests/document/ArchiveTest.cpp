@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,7 +15,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <fcntl.h>
 
 namespace {
 
@@ -107,9 +107,9 @@ TEST_P(ArchiveReading, BlocksAndFieldsComeBackInOrderWithTheirPositions) {
             at += size;
             ASSERT_EQ(ar.GetPosition(), at);
             EXPECT_EQ(ar.ReadWord(), file[at] | file[at + 1] << 8);
-            EXPECT_EQ(ar.ReadDword(), static_cast<std::uint32_t>(file[at + 2] | file[at + 3] << 8 |
-                                                                  file[at + 4] << 16 |
-                                                                  file[at + 5] << 24));
+            EXPECT_EQ(ar.ReadDword(),
+                      static_cast<std::uint32_t>(file[at + 2] | file[at + 3] << 8 |
+                                                 file[at + 4] << 16 | file[at + 5] << 24));
             at += 6;
             ASSERT_EQ(ar.GetPosition(), at);
         }
@@ -133,11 +133,9 @@ TEST_P(ArchiveReading, ABlockPastTheEndFailsAsTheEndOfData) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ArchiveReading, ::testing::Values(MEMORY, FILE, FIFO),
-                         [](const auto& info) {
-                             return std::string(info.param == MEMORY ? "Memory"
-                                                : info.param == FILE ? "File"
-                                                                     : "Fifo");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ArchiveReading, ::testing::Values(MEMORY, FILE, FIFO), [](const auto& info) {
+        return std::string(info.param == MEMORY ? "Memory" : info.param == FILE ? "File" : "Fifo");
+    });
 
 } // namespace

@@ -200,10 +200,10 @@ TEST_F(PictureDocument, GifsForTheCompositorComeInFromFilesAndStreams) {
          {".##.|....", ".##.|.#.."},
          ""},
         {"an index above 1 from a local table of four colours",
-         BuildGif(4, 2, {BLACK, WHITE},
-                  {CImageSpec{0, 0, 4, 2, {1, 1, 1, 1, 1, 1, 1, 1}, 0, -1, {}},
-                   CImageSpec{0, 0, 4, 2, {2, 1, 1, 1, 1, 1, 1, 0}, 0, -1,
-                              {BLACK, WHITE, RED, BLUE}}}),
+         BuildGif(
+             4, 2, {BLACK, WHITE},
+             {CImageSpec{0, 0, 4, 2, {1, 1, 1, 1, 1, 1, 1, 1}, 0, -1, {}},
+              CImageSpec{0, 0, 4, 2, {2, 1, 1, 1, 1, 1, 1, 0}, 0, -1, {BLACK, WHITE, RED, BLUE}}}),
          {},
          MSG_COLOURS},
     };
