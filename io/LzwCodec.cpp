@@ -14,6 +14,8 @@ namespace {
 constexpr std::uint16_t NO_CODE = 0xFFFF;
 constexpr unsigned MAX_CODE_WIDTH = 12;
 constexpr unsigned TABLE_SIZE = 1u << MAX_CODE_WIDTH; // codes 0..4095
+// Keys of the strings of nine pixels: a leading 1, the first pixel, then eight more.
+constexpr unsigned START_KEYS = 1u << 9;
 
 std::size_t GetRowStride(int rowWidth) {
     return (static_cast<std::size_t>(rowWidth) + 15) / 16 * 2;
@@ -88,6 +90,15 @@ std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
 void StoreBigEndian64(std::uint8_t* p, std::uint64_t value) {
     value = __builtin_bswap64(value);
     std::memcpy(p, &value, 8);
+}
+
+// Eight bytes of pixels from byte at, the first one at the top; bytes past size read as 0.
+std::uint64_t LoadPixels(const std::uint8_t* bits, std::size_t size, std::size_t at) {
+    if (size - at >= 8)
+        return LoadBigEndian64(bits + at);
+    std::uint8_t tail[8] = {};
+    std::memcpy(tail, bits + at, size - at);
+    return LoadBigEndian64(tail);
 }
 
 // Appends pixels, most significant bit first, to a buffer with 8 spare bytes at its end. The
@@ -201,7 +212,8 @@ CLzwEncoder::CLzwEncoder()
     : m_childTable(2 * TABLE_SIZE, NO_CODE), m_runTable(2 * TABLE_SIZE, NO_CODE),
       // Code 4096 is defined for a moment before the clear that follows at once.
       m_pairTable(4 * TABLE_SIZE, NO_CODE), m_prefixOf(TABLE_SIZE + 1, NO_CODE),
-      m_lastPixelOf(TABLE_SIZE + 1, 0) {}
+      m_lastPixelOf(TABLE_SIZE + 1, 0), m_startTable(2 * 256, NO_CODE), m_keyOf(TABLE_SIZE + 1, 0) {
+}
 
 CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                                std::size_t pixelCount, int rowWidth, int bitsPerPixel,
@@ -225,13 +237,18 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
     std::uint16_t* child = m_childTable.data();
     std::uint16_t* run = m_runTable.data();
     std::uint16_t* pair = m_pairTable.data();
+    std::uint16_t* start = m_startTable.data();
     std::uint16_t* prefixOf = m_prefixOf.data();
     std::uint8_t* lastPixelOf = m_lastPixelOf.data();
+    std::uint16_t* keyOf = m_keyOf.data();
     std::fill(m_childTable.begin(), m_childTable.end(), NO_CODE);
     std::fill(m_runTable.begin(), m_runTable.end(), NO_CODE);
     std::fill(m_pairTable.begin(), m_pairTable.end(), NO_CODE);
-    // Roots have no prefix, so no pair leads to them.
+    std::fill(m_startTable.begin(), m_startTable.end(), NO_CODE);
+    // Roots have no prefix, so no pair leads to them; their keys are 1 and the pixel.
     std::fill(prefixOf, prefixOf + firstFree, NO_CODE);
+    keyOf[0] = 2;
+    keyOf[1] = 3;
 
     CCodeWriter writer(out, outSize);
     writer.PutCode(clearCode, codeWidth);
@@ -239,21 +256,20 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
         const std::size_t width = static_cast<std::size_t>(rowWidth);
         const std::size_t stride = GetRowStride(rowWidth);
         unsigned prefix = bits[0] >> 7;
-        // One pixel after the string in prefix: a longer known string, or the string goes out
-        // and a new one is defined.
-        auto extend = [&](unsigned pixel) {
-            const unsigned index = prefix * 2 + pixel;
-            if (child[index] != NO_CODE) {
-                prefix = child[index];
-                return;
-            }
+        // The string in prefix goes out and (prefix, pixel) is defined: the pixel starts the
+        // next string.
+        auto define = [&](unsigned pixel) {
             writer.PutCode(prefix, codeWidth);
-            child[index] = static_cast<std::uint16_t>(nextCode);
+            child[prefix * 2 + pixel] = static_cast<std::uint16_t>(nextCode);
             prefixOf[nextCode] = static_cast<std::uint16_t>(prefix);
             lastPixelOf[nextCode] = static_cast<std::uint8_t>(pixel);
             if (prefixOf[prefix] != NO_CODE)
                 pair[prefixOf[prefix] * 4 + lastPixelOf[prefix] * 2 + pixel] =
                     static_cast<std::uint16_t>(nextCode);
+            const unsigned key = keyOf[prefix] ? keyOf[prefix] * 2 + pixel : 0;
+            keyOf[nextCode] = static_cast<std::uint16_t>(key < 2 * START_KEYS ? key : 0);
+            if (key >= START_KEYS && key < 2 * START_KEYS)
+                start[key - START_KEYS] = static_cast<std::uint16_t>(nextCode);
             ++nextCode;
             if (nextCode > (1u << codeWidth)) {
                 if (codeWidth < MAX_CODE_WIDTH) {
@@ -266,53 +282,99 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                     std::fill(m_childTable.begin(), m_childTable.end(), NO_CODE);
                     std::fill(m_runTable.begin(), m_runTable.end(), NO_CODE);
                     std::fill(m_pairTable.begin(), m_pairTable.end(), NO_CODE);
+                    std::fill(m_startTable.begin(), m_startTable.end(), NO_CODE);
                 }
             }
             prefix = pixel;
         };
         std::size_t left = pixelCount;
         for (std::size_t row = 0; left > 0 && !writer.IsFull(); ++row) {
-            const std::uint8_t* pRow = bits + row * stride;
+            const std::size_t rowStart = row * stride;
             const std::size_t count = std::min(width, left);
             std::size_t x = row == 0 ? 1 : 0;
+            // The row's pixels pass through a window of up to 56 at the top of a word, taken
+            // at any bit, so that a step of two or nine pixels can start wherever a string
+            // stands.
             while (x < count) {
-                const unsigned byte = pRow[x >> 3];
-                if ((byte == 0x00 || byte == 0xFF) && (x & 7) == 0 && x + 8 <= count) {
-                    // Eight pixels of one colour: known as a whole, or walked while every
-                    // step is a known string, which makes them known.
-                    const unsigned pixel = byte & 1;
-                    const unsigned index = prefix * 2 + pixel;
-                    if (run[index] != NO_CODE) {
-                        prefix = run[index];
-                        x += 8;
-                        continue;
-                    }
-                    unsigned walk = prefix;
-                    unsigned steps = 0;
-                    while (steps < 8 && child[walk * 2 + pixel] != NO_CODE) {
-                        walk = child[walk * 2 + pixel];
-                        ++steps;
-                    }
-                    prefix = walk;
-                    x += steps;
-                    if (steps == 8) {
-                        run[index] = static_cast<std::uint16_t>(walk);
-                        continue;
-                    }
-                }
-                const std::size_t byteEnd = std::min(count, (x | 7) + 1);
-                while (x < byteEnd) {
-                    if ((x & 1) == 0 && x + 2 <= byteEnd) {
-                        const unsigned index = prefix * 4 + ((byte >> (6 - (x & 7))) & 3u);
-                        if (pair[index] != NO_CODE) {
-                            prefix = pair[index];
-                            x += 2;
+                const std::size_t avail = std::min<std::size_t>(count - x, 56);
+                // Inside the row every step fits until 49; the row's last window goes to its
+                // end, each step checked.
+                const std::size_t end = count - x > 56 ? 49 : avail;
+                std::uint64_t window = LoadPixels(bits, bitsSize, rowStart + x / 8) << (x & 7);
+                std::size_t k = 0;
+                while (k < end) {
+                    const unsigned top = static_cast<unsigned>(window >> 56);
+                    if (prefix < 2 && k + 8 <= avail) {
+                        // A string that starts here: its next eight pixels in one step.
+                        const unsigned known = start[prefix * 256 + top];
+                        if (known != NO_CODE) {
+                            prefix = known;
+                            window <<= 8;
+                            k += 8;
                             continue;
                         }
                     }
-                    extend((byte >> (7 - (x & 7))) & 1u);
-                    ++x;
+                    if ((top == 0x00 || top == 0xFF) && k + 8 <= avail) {
+                        // Eight pixels of one colour: known as a whole, or walked while every
+                        // step is a known string, which makes them known.
+                        const unsigned pixel = top & 1;
+                        const unsigned index = prefix * 2 + pixel;
+                        if (run[index] != NO_CODE) {
+                            prefix = run[index];
+                            window <<= 8;
+                            k += 8;
+                            continue;
+                        }
+                        unsigned walk = prefix;
+                        unsigned steps = 0;
+                        while (steps < 8 && child[walk * 2 + pixel] != NO_CODE) {
+                            walk = child[walk * 2 + pixel];
+                            ++steps;
+                        }
+                        prefix = walk;
+                        if (steps == 8) {
+                            run[index] = static_cast<std::uint16_t>(walk);
+                        } else {
+                            define(pixel);
+                            ++steps;
+                        }
+                        window <<= steps;
+                        k += steps;
+                        continue;
+                    }
+                    if (k + 2 <= avail) {
+                        const unsigned two = static_cast<unsigned>(window >> 62);
+                        const unsigned known = pair[prefix * 4 + two];
+                        if (known != NO_CODE) {
+                            prefix = known;
+                            window <<= 2;
+                            k += 2;
+                            continue;
+                        }
+                        // (prefix, first, second) is unknown: either the first pixel ends the
+                        // string, or it extends it and the second one does.
+                        const unsigned longer = child[prefix * 2 + (two >> 1)];
+                        if (longer == NO_CODE) {
+                            define(two >> 1);
+                            window <<= 1;
+                            k += 1;
+                        } else {
+                            prefix = longer;
+                            define(two & 1);
+                            window <<= 2;
+                            k += 2;
+                        }
+                        continue;
+                    }
+                    const unsigned pixel = static_cast<unsigned>(window >> 63);
+                    if (child[prefix * 2 + pixel] != NO_CODE)
+                        prefix = child[prefix * 2 + pixel];
+                    else
+                        define(pixel);
+                    window <<= 1;
+                    k += 1;
                 }
+                x += k;
             }
             left -= count;
             result.m_nPixels += count;
