@@ -75,19 +75,8 @@ bool CFileSource::Rewind() {
 }
 
 std::size_t CFileSource::Read(void* data, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(m_fd, static_cast<char*>(data) + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw std::system_error(errno, std::generic_category(), "read");
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
+    const CByteBlock block{data, size};
+    return ReadBlocks(&block, 1);
 }
 
 std::size_t CFileSource::ReadBlocks(const CByteBlock* blocks, std::size_t count) {

@@ -302,6 +302,11 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                 const std::size_t end = count - x > 56 ? 49 : avail;
                 std::uint64_t window = LoadPixels(bits, bitsSize, rowStart + x / 8) << (x & 7);
                 std::size_t k = 0;
+                // Pixels taken into the string, or out with it.
+                auto pass = [&](unsigned n) {
+                    window <<= n;
+                    k += n;
+                };
                 while (k < end) {
                     const unsigned top = static_cast<unsigned>(window >> 56);
                     if (prefix < 2 && k + 8 <= avail) {
@@ -309,8 +314,7 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                         const unsigned known = start[prefix * 256 + top];
                         if (known != NO_CODE) {
                             prefix = known;
-                            window <<= 8;
-                            k += 8;
+                            pass(8);
                             continue;
                         }
                     }
@@ -321,8 +325,7 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                         const unsigned index = prefix * 2 + pixel;
                         if (run[index] != NO_CODE) {
                             prefix = run[index];
-                            window <<= 8;
-                            k += 8;
+                            pass(8);
                             continue;
                         }
                         unsigned walk = prefix;
@@ -338,8 +341,7 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                             define(pixel);
                             ++steps;
                         }
-                        window <<= steps;
-                        k += steps;
+                        pass(steps);
                         continue;
                     }
                     if (k + 2 <= avail) {
@@ -347,8 +349,7 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                         const unsigned known = pair[prefix * 4 + two];
                         if (known != NO_CODE) {
                             prefix = known;
-                            window <<= 2;
-                            k += 2;
+                            pass(2);
                             continue;
                         }
                         // (prefix, first, second) is unknown: either the first pixel ends the
@@ -356,13 +357,11 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                         const unsigned longer = child[prefix * 2 + (two >> 1)];
                         if (longer == NO_CODE) {
                             define(two >> 1);
-                            window <<= 1;
-                            k += 1;
+                            pass(1);
                         } else {
                             prefix = longer;
                             define(two & 1);
-                            window <<= 2;
-                            k += 2;
+                            pass(2);
                         }
                         continue;
                     }
@@ -371,8 +370,7 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                         prefix = child[prefix * 2 + pixel];
                     else
                         define(pixel);
-                    window <<= 1;
-                    k += 1;
+                    pass(1);
                 }
                 x += k;
             }
