@@ -19,6 +19,16 @@ unsigned Word(const std::uint8_t* p) {
     return p[0] | (p[1] << 8);
 }
 
+// The sub-block at pos: its length (0 ends the run of sub-blocks), pos moved to its data.
+// False when the data ends inside it.
+bool NextSubBlock(const std::uint8_t* data, std::size_t size, std::size_t& pos,
+                  std::size_t& length) {
+    if (pos >= size)
+        return false;
+    length = data[pos++];
+    return size - pos >= length;
+}
+
 unsigned GetLightness(const std::uint8_t* rgb) {
     return 299u * rgb[0] + 587u * rgb[1] + 114u * rgb[2];
 }
@@ -82,13 +92,11 @@ EGifReadStatus CGifCompositor::Scan(const std::uint8_t* data, std::size_t size) 
                 return GIF_READ_TRUNCATED;
             const std::uint8_t label = data[pos++];
             for (bool first = true;; first = false) {
-                if (pos >= size)
+                std::size_t length = 0;
+                if (!NextSubBlock(data, size, pos, length))
                     return GIF_READ_TRUNCATED;
-                const std::size_t length = data[pos++];
                 if (length == 0)
                     break;
-                if (size - pos < length)
-                    return GIF_READ_TRUNCATED;
                 if (first && label == GRAPHIC_CONTROL && length >= 4) {
                     const unsigned packed = data[pos];
                     delay = static_cast<int>(Word(data + pos + 1));
@@ -127,13 +135,11 @@ EGifReadStatus CGifCompositor::Scan(const std::uint8_t* data, std::size_t size) 
         if (image.m_nMinCodeSize < 2 || image.m_nMinCodeSize > 8)
             return GIF_READ_BAD_CODE_STREAM;
         for (;;) {
-            if (pos >= size)
+            std::size_t length = 0;
+            if (!NextSubBlock(data, size, pos, length))
                 return GIF_READ_TRUNCATED;
-            const std::size_t length = data[pos++];
             if (length == 0)
                 break;
-            if (size - pos < length)
-                return GIF_READ_TRUNCATED;
             image.m_code.insert(image.m_code.end(), data + pos, data + pos + length);
             pos += length;
         }
