@@ -31,8 +31,8 @@ std::string Open(CByteSource& source) {
     } catch (const std::bad_alloc&) {
         return "no memory";
     }
-    std::string outcome = std::to_string(doc.GetAnimSize().cx) + "x" +
-                          std::to_string(doc.GetAnimSize().cy) + ":";
+    std::string outcome =
+        std::to_string(doc.GetAnimSize().cx) + "x" + std::to_string(doc.GetAnimSize().cy) + ":";
     for (int i = 0; i < doc.GetFrameCount(); ++i) {
         const CBitmap& bitmap = *doc.GetFrameBitmap(i);
         outcome += std::to_string(doc.GetFrameTime(i)) + ",";
