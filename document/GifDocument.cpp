@@ -190,6 +190,7 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
             RefuseGif(status == GIF_READ_END ? GIF_READ_TRUNCATED : status, newDocument);
         frame->m_timeExposure = delay;
         frames.push_back(std::move(frame));
+        ar.StepProgress(i + 1, count);
     }
 
     TakeReadFrames(std::move(frames), width, height, newDocument, insertAt);

@@ -100,7 +100,8 @@ struct CRead {
     Steps steps;
 };
 
-// Reads of three frames: the animation file knows its count, a GIF does not.
+// Reads of three frames: the animation file knows its count; a GIF's frames are counted
+// first, without a total, then decoded with it.
 const CRead READS[] = {
     {"open tvm",
      [](CTavimoroDoc& d, const std::string& dir, CProgress* p) {
@@ -111,7 +112,7 @@ const CRead READS[] = {
      [](CTavimoroDoc& d, const std::string& dir, CProgress* p) {
          return d.OnOpenDocument(dir + "/three.gif", p);
      },
-     {{1, 0}, {2, 0}, {3, 0}}},
+     {{1, 0}, {2, 0}, {3, 0}, {1, 3}, {2, 3}, {3, 3}}},
     {"import tvm",
      [](CTavimoroDoc& d, const std::string& dir, CProgress* p) {
          return d.ImportAnimation(dir + "/three.tvm", 1, p);
@@ -121,7 +122,7 @@ const CRead READS[] = {
      [](CTavimoroDoc& d, const std::string& dir, CProgress* p) {
          return d.ImportGif(dir + "/three.gif", 1, p);
      },
-     {{1, 0}, {2, 0}, {3, 0}}},
+     {{1, 0}, {2, 0}, {3, 0}, {1, 3}, {2, 3}, {3, 3}}},
 };
 
 } // namespace
