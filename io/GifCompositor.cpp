@@ -19,6 +19,15 @@ unsigned Word(const std::uint8_t* p) {
     return p[0] | (p[1] << 8);
 }
 
+// The most pixels a code stream of size bytes can give: codes are at least minCodeSize + 1
+// bits, and each code's string is at most one pixel longer than the longest before it and
+// never longer than the table's 4096 codes allow.
+std::size_t GetMostPixelsOfStream(std::size_t size, int minCodeSize) {
+    const std::size_t codes = size * 8 / static_cast<std::size_t>(minCodeSize + 1);
+    const std::size_t growing = std::min<std::size_t>(codes, 4096);
+    return growing * (growing + 1) / 2 + (codes - growing) * 4096;
+}
+
 // The sub-block at pos: its length (0 ends the run of sub-blocks), pos moved to its data.
 // False when the data ends inside it.
 bool NextSubBlock(const std::uint8_t* data, std::size_t size, std::size_t& pos,
@@ -184,8 +193,30 @@ EGifReadStatus CGifCompositor::ComposeNext(CRgbPicture& picture, bool bTwoTone) 
 }
 
 void CGifCompositor::Draw(const CImage& image, bool bTwoTone) {
+    // The stream's rows in the order they are sent; interlaced images send every 8th row
+    // from 0, every 8th from 4, every 4th from 2, then every 2nd from 1.
+    m_rows.clear();
+    if (image.m_bInterlaced) {
+        static const int START[4] = {0, 4, 2, 1};
+        static const int STEP[4] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = START[pass]; y < image.m_nHeight; y += STEP[pass])
+                m_rows.push_back(y);
+    } else {
+        for (int y = 0; y < image.m_nHeight; ++y)
+            m_rows.push_back(y);
+    }
+    // An image may say it is far larger than the screen: only the pixels up to its last one
+    // on the screen are decoded, and no more than the stream's codes can hold, so a few
+    // bytes cannot ask for gigabytes.
+    std::size_t rowsSeen = 0;
+    if (image.m_nLeft < m_nWidth)
+        for (std::size_t i = 0; i < m_rows.size(); ++i)
+            if (image.m_nTop + m_rows[i] < m_nHeight)
+                rowsSeen = i + 1;
     const std::size_t pixels =
-        static_cast<std::size_t>(image.m_nWidth) * static_cast<std::size_t>(image.m_nHeight);
+        std::min(rowsSeen * static_cast<std::size_t>(image.m_nWidth),
+                 GetMostPixelsOfStream(image.m_code.size(), image.m_nMinCodeSize));
     m_indices.resize(pixels);
     const CGifIndexResult result = m_decoder.Decode(image.m_code.data(), image.m_code.size(),
                                                     image.m_nMinCodeSize, m_indices.data(), pixels);
@@ -200,19 +231,6 @@ void CGifCompositor::Draw(const CImage& image, bool bTwoTone) {
                              GetLightness(table.m_rgb.data()) > GetLightness(table.m_rgb.data() + 3)
                          ? 1
                          : 0;
-    // The stream's rows in the order they are sent; interlaced images send every 8th row
-    // from 0, every 8th from 4, every 4th from 2, then every 2nd from 1.
-    m_rows.clear();
-    if (image.m_bInterlaced) {
-        static const int START[4] = {0, 4, 2, 1};
-        static const int STEP[4] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = START[pass]; y < image.m_nHeight; y += STEP[pass])
-                m_rows.push_back(y);
-    } else {
-        for (int y = 0; y < image.m_nHeight; ++y)
-            m_rows.push_back(y);
-    }
 
     const int width = image.m_nWidth;
     for (std::size_t p = 0; p < result.m_nPixels; ++p) {

@@ -106,6 +106,46 @@ TEST(GifCompositor, PutsInterlacedRowsInOrderAndReadsTwoColourTablesAsBlackAndWh
     EXPECT_EQ(At(tones[0], 1, 11), WHITE);
 }
 
+// An image may run past the screen's edges, or claim a size far beyond what its stream
+// holds: what lies on the screen is drawn, whatever order the rows come in.
+TEST(GifCompositor, ImagesLargerThanTheScreenDrawTheirVisiblePart) {
+    // Rows 0..7 of a 2-wide image below row 2 of a 2 x 5 screen: rows 0, 1 and 2 show.
+    Bytes rows;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 2; ++x)
+            rows.push_back(static_cast<std::uint8_t>((x + y) % 2 ? 2 : 3));
+    for (const bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "in order");
+        const Bytes file = BuildGif(2, 5, {BLACK, WHITE, RED, BLUE},
+                                    {CImageSpec{0, 2, 2, 8, rows, 0, -1, {}, interlaced, 0}});
+        CGifCompositor compositor;
+        ASSERT_EQ(compositor.Scan(file.data(), file.size()), GIF_READ_OK);
+        const std::vector<CRgbPicture> frames = ComposeAll(compositor);
+        ASSERT_EQ(frames.size(), 1u);
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 2; ++x)
+                EXPECT_EQ(At(frames[0], x, y), y < 2             ? WHITE
+                                               : (x + y - 2) % 2 ? RED
+                                                                 : BLUE)
+                    << x << "," << y;
+    }
+
+    // 65535 x 65535 declared, three pixels sent; and an image wholly right of the screen.
+    const Bytes huge = BuildGif(4, 2, {BLACK, WHITE},
+                                {CImageSpec{0, 0, 65535, 65535, {0, 1, 0}, 0, -1, {}, false, 0},
+                                 CImageSpec{4, 0, 2, 2, {0, 0, 0, 0}, 0, -1, {}, false, 0}});
+    CGifCompositor compositor;
+    ASSERT_EQ(compositor.Scan(huge.data(), huge.size()), GIF_READ_OK);
+    const std::vector<CRgbPicture> frames = ComposeAll(compositor);
+    ASSERT_EQ(frames.size(), 2u);
+    const Rgb first[4] = {BLACK, WHITE, BLACK, WHITE};
+    for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(At(frames[0], x, 0), first[x]) << x;
+        EXPECT_EQ(At(frames[1], x, 0), first[x]) << x;
+        EXPECT_EQ(At(frames[1], x, 1), WHITE) << x;
+    }
+}
+
 TEST(GifCompositor, DecodesWhatGiflibCompressesInAllItsColours) {
     // Random indices fill the code table, so giflib clears and starts over within the image.
     const int width = 200;
