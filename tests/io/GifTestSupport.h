@@ -3,6 +3,7 @@
 // would.
 #pragma once
 
+#include "GifByteBuilder.h"
 #include "GifReader.h"
 #include "GifWriter.h"
 
@@ -41,51 +42,7 @@ inline void SetBit(Bytes& bits, int width, int x, int y, int on) {
     byte = static_cast<std::uint8_t>(on ? byte | mask : byte & ~mask);
 }
 
-// Builds GIF bytes by hand, for the exact files the tests expect and for the damaged ones.
-struct CByteBuilder {
-    Bytes m_bytes;
-
-    CByteBuilder& Byte(unsigned b) {
-        m_bytes.push_back(static_cast<std::uint8_t>(b));
-        return *this;
-    }
-    CByteBuilder& Word(unsigned v) { return Byte(v & 0xFF).Byte((v >> 8) & 0xFF); }
-    CByteBuilder& Text(const std::string& text) {
-        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    CByteBuilder& Append(const Bytes& bytes) {
-        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
-        return *this;
-    }
-    // Data as sub-blocks of the given sizes (the rest in the last one), then the terminator.
-    CByteBuilder& SubBlocks(const Bytes& data, std::size_t size = 255) {
-        for (std::size_t pos = 0; pos < data.size(); pos += size) {
-            const std::size_t n = std::min(size, data.size() - pos);
-            Byte(static_cast<unsigned>(n));
-            m_bytes.insert(m_bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
-                           data.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        }
-        return Byte(0);
-    }
-    // Signature, logical screen with the packed byte, and a black and white table when the
-    // packed byte says there is one.
-    CByteBuilder& Screen(unsigned width, unsigned height, unsigned packed = 0x80) {
-        Text("GIF89a").Word(width).Word(height).Byte(packed).Byte(0).Byte(0);
-        if (packed & 0x80)
-            for (std::size_t i = 0; i < (std::size_t{3} << ((packed & 7) + 1)); ++i)
-                Byte(i < 3 ? 0x00 : 0xFF);
-        return *this;
-    }
-    CByteBuilder& Control(unsigned delay) {
-        return Byte(0x21).Byte(0xF9).Byte(4).Byte(0x08).Word(delay).Byte(0).Byte(0);
-    }
-    CByteBuilder& Image(unsigned width, unsigned height, const Bytes& stream,
-                        unsigned minCodeSize = 2, unsigned left = 0, unsigned top = 0) {
-        Byte(0x2C).Word(left).Word(top).Word(width).Word(height).Byte(0).Byte(minCodeSize);
-        return SubBlocks(stream);
-    }
-};
+using CByteBuilder = CGifByteBuilder;
 
 // Our encoder's code stream for a frame: what the writer must put into the sub-blocks.
 inline Bytes EncodeStream(const Bytes& bits, int width, int height) {

@@ -3,6 +3,8 @@
 // its own code). No peer library needed.
 #pragma once
 
+#include "GifByteBuilder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -13,29 +15,7 @@ namespace colourgif {
 
 using Bytes = std::vector<std::uint8_t>;
 
-struct CByteBuilder {
-    Bytes m_bytes;
-
-    CByteBuilder& Byte(unsigned b) {
-        m_bytes.push_back(static_cast<std::uint8_t>(b));
-        return *this;
-    }
-    CByteBuilder& Word(unsigned v) { return Byte(v & 0xFF).Byte((v >> 8) & 0xFF); }
-    CByteBuilder& Text(const std::string& text) {
-        m_bytes.insert(m_bytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    // Data as sub-blocks of the given size (the rest in the last one), then the terminator.
-    CByteBuilder& SubBlocks(const Bytes& data, std::size_t size = 255) {
-        for (std::size_t pos = 0; pos < data.size(); pos += size) {
-            const std::size_t n = std::min(size, data.size() - pos);
-            Byte(static_cast<unsigned>(n));
-            m_bytes.insert(m_bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(pos),
-                           data.begin() + static_cast<std::ptrdiff_t>(pos + n));
-        }
-        return Byte(0);
-    }
-};
+using CByteBuilder = CGifByteBuilder;
 
 using Rgb = std::array<int, 3>;
 inline const Rgb BLACK{0, 0, 0}, WHITE{255, 255, 255}, RED{255, 0, 0}, BLUE{0, 0, 255},
