@@ -19,17 +19,7 @@ class Clipboard : public CMouseTest {
 protected:
     Clipboard() { Open(40, 30); }
 
-    // A picture with ink in every row and column.
-    static Grid Pattern(int width, int height) {
-        Grid rows;
-        for (int y = 0; y < height; ++y) {
-            std::string row;
-            for (int x = 0; x < width; ++x)
-                row += ((x * 7 + y * 3) % 5 == 0 || (x + y) % 11 == 0) ? '#' : '.';
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    static Grid Pattern(int width, int height) { return InkInEveryRowAndColumn(width, height); }
     // What the clipboard must hold for a picture: the 40-byte header, then the rows bottom
     // up, 3w + (w mod 4) bytes each, white FF FF FF and black 00 00 00, fill bytes 0.
     static Bytes ExpectedDib(const Grid& rows) {

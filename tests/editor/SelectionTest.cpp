@@ -15,17 +15,7 @@ protected:
         Tool(TOOL_SELECTION);
     }
 
-    // A picture with something in every row and column, so any misplaced pixel shows.
-    static Grid Pattern(int width, int height) {
-        Grid rows;
-        for (int y = 0; y < height; ++y) {
-            std::string row;
-            for (int x = 0; x < width; ++x)
-                row += ((x * 7 + y * 3) % 5 == 0 || (x + y) % 11 == 0) ? '#' : '.';
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    static Grid Pattern(int width, int height) { return InkInEveryRowAndColumn(width, height); }
     static Grid White(int width, int height) { return Grid(height, std::string(width, '.')); }
     // Rows top..bottom − 1, columns left..right − 1 of a picture.
     static Grid Part(const Grid& rows, const CRect& r) {

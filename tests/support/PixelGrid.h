@@ -12,6 +12,18 @@
 using Grid = std::vector<std::string>;
 
 // A 1-bit bitmap from rows of '#' and '.'.
+// A picture with ink in every row and column, so any misplaced pixel shows.
+inline Grid InkInEveryRowAndColumn(int width, int height) {
+    Grid rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x)
+            row += ((x * 7 + y * 3) % 5 == 0 || (x + y) % 11 == 0) ? '#' : '.';
+        rows.push_back(row);
+    }
+    return rows;
+}
+
 inline CBitmap MonoFromGrid(const Grid& rows) {
     CBitmap bmp;
     bmp.CreateBitmap(static_cast<int>(rows.at(0).size()), static_cast<int>(rows.size()), 1, 1,
