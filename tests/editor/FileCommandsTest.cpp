@@ -139,10 +139,11 @@ TEST_F(FileCommands, ImportsPlaceTheFramesThenResetUndoAndRepaint) {
         const char* file;
         const char* progressText;
         int firstImported; // the animation file is version 003, which appends
+        std::size_t steps; // a GIF's frames are counted, then decoded
     };
     const CCase cases[] = {
-        {ID_FILE_IMPORT_TVM, "two.tvm", "BeginProgress(Importing animation…)", 3},
-        {ID_FILE_IMPORT_GIF, "two.gif", "BeginProgress(Importing GIF…)", 1},
+        {ID_FILE_IMPORT_TVM, "two.tvm", "BeginProgress(Importing animation…)", 3, 2},
+        {ID_FILE_IMPORT_GIF, "two.gif", "BeginProgress(Importing GIF…)", 1, 4},
     };
     for (const CCase& c : cases) {
         SCOPED_TRACE(c.file);
@@ -156,7 +157,7 @@ TEST_F(FileCommands, ImportsPlaceTheFramesThenResetUndoAndRepaint) {
         EXPECT_EQ(m_host.m_calls,
                   (std::vector<std::string>{"GetOpenFileName", c.progressText, "EndProgress",
                                             "SetSegmentRange(5)", "Invalidate"}));
-        EXPECT_EQ(m_host.m_progressSteps.size(), 2u);
+        EXPECT_EQ(m_host.m_progressSteps.size(), c.steps);
         ExpectImportFollowUps(5);
         EXPECT_TRUE(m_host.m_messages.empty());
         EXPECT_FALSE(m_doc.IsModified());
