@@ -147,17 +147,13 @@ EGifReadStatus CGifReader::ReadFrame(std::uint8_t* bits, std::size_t bitsSize, i
         return m_nStatus;
     if (!m_bScreenRead || !bits || bitsSize < m_nFrameBytes)
         return GIF_READ_BAD_ARGUMENT;
-    const EGifReadStatus status = ReadImageData(m_image);
+    const EGifReadStatus status = ReadImage(m_image, true);
     if (status != GIF_READ_OK)
         return status;
     if (DecodeImage(m_image, bits, bitsSize) != GIF_READ_OK)
         return m_nStatus;
     delay = m_image.m_nDelay;
     return GIF_READ_OK;
-}
-
-EGifReadStatus CGifReader::ReadImageData(CGifImage& image) {
-    return ReadImage(image, true);
 }
 
 EGifReadStatus CGifReader::SkipImage() {
@@ -231,11 +227,7 @@ EGifReadStatus CGifReader::ReadImage(CGifImage& image, bool keepCode) {
 
 EGifReadStatus CGifReader::DecodeImage(const CGifImage& image, std::uint8_t* bits,
                                        std::size_t bitsSize) {
-    // Gathered images may still be decoded after the trailer.
-    if (m_nStatus != GIF_READ_OK && m_nStatus != GIF_READ_END)
-        return m_nStatus;
-    if (!m_bScreenRead || !bits || bitsSize < m_nFrameBytes)
-        return GIF_READ_BAD_ARGUMENT;
+    // ReadFrame has checked the reader and the buffer.
     if (image.m_bInterlaced)
         m_interlaced.resize(m_nFrameBytes);
     std::uint8_t* out = image.m_bInterlaced ? m_interlaced.data() : bits;

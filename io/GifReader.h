@@ -100,12 +100,7 @@ public:
     // returns the same status. A row's spare bits come out 0; its pad byte is left alone.
     EGifReadStatus ReadFrame(std::uint8_t* bits, std::size_t bitsSize, int& delay);
 
-    // ReadFrame in two steps, for callers that count the frames before they allocate them:
-    // the next image's data (GIF_READ_END at the trailer), then decoding it into bits, which
-    // also works after the trailer.
-    EGifReadStatus ReadImageData(CGifImage& image);
-    EGifReadStatus DecodeImage(const CGifImage& image, std::uint8_t* bits, std::size_t bitsSize);
-    // The next image walked and checked as ReadImageData does, its data passed over
+    // The next image walked and checked as ReadFrame does, its data passed over
     // (GIF_READ_END at the trailer): for counting the images of a file that can be read
     // again, without holding their data.
     EGifReadStatus SkipImage();
@@ -120,7 +115,10 @@ private:
     // True when count more bytes are there, pulling them from the input if need be.
     bool Has(std::size_t count) { return m_nSize - m_nPos >= count || Fill(count); }
     bool Fill(std::size_t count);
+    // The next image's data (GIF_READ_END at the trailer), kept only with keepCode; then
+    // decoding it into bits.
     EGifReadStatus ReadImage(CGifImage& image, bool keepCode);
+    EGifReadStatus DecodeImage(const CGifImage& image, std::uint8_t* bits, std::size_t bitsSize);
     unsigned ReadWord();
     EGifReadStatus Fail(EGifReadStatus nStatus) { return m_nStatus = nStatus; }
     EGifReadStatus ReadExtension();
