@@ -46,11 +46,7 @@ protected:
         return out;
     }
     static Grid Part(const Grid& rows, const CRect& r) {
-        Grid part;
-        for (int y = r.top; y < r.bottom; ++y)
-            part.push_back(rows[static_cast<std::size_t>(y)].substr(
-                static_cast<std::size_t>(r.left), static_cast<std::size_t>(r.Width())));
-        return part;
+        return GridPart(rows, r.left, r.top, r.right, r.bottom);
     }
     void Select(int x1, int y1, int x2, int y2) {
         Tool(TOOL_SELECTION);

@@ -17,13 +17,8 @@ protected:
 
     static Grid Pattern(int width, int height) { return InkInEveryRowAndColumn(width, height); }
     static Grid White(int width, int height) { return Grid(height, std::string(width, '.')); }
-    // Rows top..bottom − 1, columns left..right − 1 of a picture.
     static Grid Part(const Grid& rows, const CRect& r) {
-        Grid part;
-        for (int y = r.top; y < r.bottom; ++y)
-            part.push_back(rows[static_cast<std::size_t>(y)].substr(
-                static_cast<std::size_t>(r.left), static_cast<std::size_t>(r.Width())));
-        return part;
+        return GridPart(rows, r.left, r.top, r.right, r.bottom);
     }
     void Mode(int mode) { m_view.OnCommand(ID_SELMODE_SCALE + mode); }
     // The rubber band from one corner to the other, released there: the lift.

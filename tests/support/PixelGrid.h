@@ -24,6 +24,15 @@ inline Grid InkInEveryRowAndColumn(int width, int height) {
     return rows;
 }
 
+// Rows top..bottom − 1, columns left..right − 1 of a picture.
+inline Grid GridPart(const Grid& rows, int left, int top, int right, int bottom) {
+    Grid part;
+    for (int y = top; y < bottom; ++y)
+        part.push_back(rows[static_cast<std::size_t>(y)].substr(
+            static_cast<std::size_t>(left), static_cast<std::size_t>(right - left)));
+    return part;
+}
+
 inline CBitmap MonoFromGrid(const Grid& rows) {
     CBitmap bmp;
     bmp.CreateBitmap(static_cast<int>(rows.at(0).size()), static_cast<int>(rows.size()), 1, 1,
