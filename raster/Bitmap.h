@@ -10,6 +10,7 @@
 #pragma once
 
 #include "RasterTypes.h"
+#include "SurfaceMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,8 @@ constexpr bool MonoBitFromColor(COLORREF c) {
     return GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11 >= 128 * 100;
 }
 
-// Makes new elements without clearing them, so a surface that is about to be written whole
-// is written once, not cleared first.
+// Takes surface memory (SurfaceMemory.h) and makes new elements without clearing them, so a
+// surface that is about to be written whole is written once, not cleared first.
 template <class T>
 struct CUnclearedAllocator : std::allocator<T> {
     template <class U>
@@ -42,6 +43,11 @@ struct CUnclearedAllocator : std::allocator<T> {
     CUnclearedAllocator() = default;
     template <class U>
     CUnclearedAllocator(const CUnclearedAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(AllocateSurfaceMemory(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { FreeSurfaceMemory(p, n * sizeof(T)); }
     template <class U>
     void construct(U* p) noexcept {
         ::new (static_cast<void*>(p)) U;

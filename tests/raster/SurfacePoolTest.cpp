@@ -1,0 +1,104 @@
+#include "SurfacePool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Block {
+    std::uint8_t* bytes;
+    std::size_t size;
+    std::uint8_t mark;
+};
+
+Block Take(CSurfacePool& pool, std::size_t size, std::uint8_t mark) {
+    auto* bytes = static_cast<std::uint8_t*>(pool.Allocate(size));
+    std::memset(bytes, mark, size);
+    return {bytes, size, mark};
+}
+
+// Every byte of a block still holds its own mark: no other block shares any of it.
+bool IsIntact(const Block& block) {
+    return std::all_of(block.bytes, block.bytes + block.size,
+                       [&](std::uint8_t b) { return b == block.mark; });
+}
+
+} // namespace
+
+TEST(SurfacePool, BlocksOfEverySizeKeepTheirBytesApart) {
+    // Both ends of the pooled range, the sizes between classes and sizes handed elsewhere.
+    const std::size_t sizes[] = {1,          100,        4095,       4096,   4097, 5120,
+                                 5121,       9600,       12288,      131072, 200000,
+                                 262143,     262144,     262145,     1 << 20};
+    CSurfacePool pool;
+    std::vector<Block> blocks;
+    std::mt19937 random(7);
+    for (int round = 0; round < 40; ++round)
+        for (std::size_t size : sizes)
+            blocks.push_back(Take(pool, size, static_cast<std::uint8_t>(random())));
+    // Free half in a shuffled order, then refill the holes with other sizes.
+    std::shuffle(blocks.begin(), blocks.end(), random);
+    for (std::size_t i = blocks.size() / 2; i < blocks.size(); ++i)
+        pool.Free(blocks[i].bytes, blocks[i].size);
+    blocks.resize(blocks.size() / 2);
+    for (int round = 0; round < 20; ++round)
+        for (std::size_t size : sizes)
+            blocks.push_back(Take(pool, size, static_cast<std::uint8_t>(random())));
+
+    for (const Block& block : blocks) EXPECT_TRUE(IsIntact(block)) << block.size << " bytes";
+    for (const Block& block : blocks) pool.Free(block.bytes, block.size);
+    EXPECT_LE(pool.GetRegionCount(), CSurfacePool::MOST_SPARE_REGIONS);
+}
+
+TEST(SurfacePool, FreedRegionsGoBackAndSparesAreReused) {
+    CSurfacePool pool;
+    // A document's worth of 320 x 240 frames spans many regions.
+    std::vector<Block> frames;
+    for (int i = 0; i < 2000; ++i) frames.push_back(Take(pool, 9600, static_cast<std::uint8_t>(i)));
+    const std::size_t full = pool.GetRegionCount();
+    EXPECT_GE(full, 2000 * 9600 / CSurfacePool::REGION_BYTES);
+    for (const Block& frame : frames) pool.Free(frame.bytes, frame.size);
+    EXPECT_EQ(pool.GetRegionCount(), CSurfacePool::MOST_SPARE_REGIONS);
+
+    // The next document, of another size, starts in the spare regions.
+    std::vector<Block> next;
+    for (int i = 0; i < 100; ++i) next.push_back(Take(pool, 20000, static_cast<std::uint8_t>(i)));
+    EXPECT_EQ(pool.GetRegionCount(), CSurfacePool::MOST_SPARE_REGIONS);
+    for (const Block& frame : next) {
+        EXPECT_TRUE(IsIntact(frame));
+        pool.Free(frame.bytes, frame.size);
+    }
+}
+
+TEST(SurfacePool, ThreadsShareThePool) {
+    CSurfacePool pool;
+    auto churn = [&pool](std::uint8_t mark, bool* intact) {
+        std::vector<Block> held;
+        for (int i = 0; i < 20000; ++i) {
+            held.push_back(Take(pool, 4096 + 512 * (i % 8), mark));
+            if (held.size() > 50) {
+                *intact = *intact && IsIntact(held.front());
+                pool.Free(held.front().bytes, held.front().size);
+                held.erase(held.begin());
+            }
+        }
+        for (const Block& block : held) {
+            *intact = *intact && IsIntact(block);
+            pool.Free(block.bytes, block.size);
+        }
+    };
+    bool firstIntact = true, secondIntact = true;
+    std::thread first(churn, std::uint8_t{0x11}, &firstIntact);
+    std::thread second(churn, std::uint8_t{0xEE}, &secondIntact);
+    first.join();
+    second.join();
+    EXPECT_TRUE(firstIntact);
+    EXPECT_TRUE(secondIntact);
+    EXPECT_LE(pool.GetRegionCount(), CSurfacePool::MOST_SPARE_REGIONS);
+}
