@@ -23,8 +23,10 @@ void* MapRegion() {
     if (aligned > start) munmap(mapped, aligned - start);
     const std::uintptr_t end = start + 2 * size;
     if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
-    // Only advice: where the system has no huge pages the region works with small ones.
+    // Both only advice. Where the system has no huge pages, the region still comes in with
+    // one call rather than a fault per page; older kernels skip that too.
     madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_POPULATE_WRITE);
     return reinterpret_cast<void*>(aligned);
 }
 

@@ -22,4 +22,11 @@ status=${PIPESTATUS[0]}
 cmake -S . -B build/default -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/default >build/default.log 2>&1 ||
     { tail -n 40 build/default.log; echo "The default Release build failed."; exit 1; }
+
+# Surfaces come from our own memory pool only without the sanitisers, so the headless tests run
+# once more in the Release build.
+for program in raster io document cli editor; do
+    build/default/tests/${program}_tests --gtest_brief=1 >"build/default/$program.log" 2>&1 ||
+        { tail -n 40 "build/default/$program.log"; echo "${program}_tests failed in the Release build."; status=1; }
+done
 exit "$status"
