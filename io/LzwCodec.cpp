@@ -32,6 +32,27 @@ unsigned GetMinCodeSize(int bitsPerPixel) {
     return bitsPerPixel == 1 ? 2u : static_cast<unsigned>(bitsPerPixel);
 }
 
+// What both directions check first: the arguments, then a frame buffer that holds every pixel.
+ELzwStatus CheckCall(const void* frame, std::size_t frameSize, const void* stream,
+                     std::size_t streamSize, std::size_t pixelCount, int rowWidth,
+                     int bitsPerPixel) {
+    if (!IsValidCall(frame, frameSize, stream, streamSize, rowWidth, bitsPerPixel))
+        return LZW_BAD_ARGUMENT;
+    if (frameSize < GetLzwFrameBytes(pixelCount, rowWidth)) return LZW_BUFFER_TOO_SMALL;
+    return LZW_OK;
+}
+
+// The fixed codes of a stream of the given depth.
+struct CStreamCodes {
+    explicit CStreamCodes(int bitsPerPixel)
+        : minCodeSize(GetMinCodeSize(bitsPerPixel)), clearCode(1u << minCodeSize),
+          endCode(clearCode + 1), firstFree(clearCode + 2) {}
+    unsigned minCodeSize;
+    unsigned clearCode;
+    unsigned endCode;
+    unsigned firstFree;
+};
+
 // Packs codes least significant bit first into a bounded buffer, four bytes at a time while
 // there is room. Once the buffer is full further bytes are dropped and IsFull() says so.
 class CCodeWriter {
@@ -219,21 +240,12 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                                std::size_t pixelCount, int rowWidth, int bitsPerPixel,
                                std::uint8_t* out, std::size_t outSize) {
     CLzwResult result;
-    if (!IsValidCall(bits, bitsSize, out, outSize, rowWidth, bitsPerPixel)) {
-        result.m_nStatus = LZW_BAD_ARGUMENT;
-        return result;
-    }
-    if (bitsSize < GetLzwFrameBytes(pixelCount, rowWidth)) {
-        result.m_nStatus = LZW_BUFFER_TOO_SMALL;
-        return result;
-    }
+    result.m_nStatus = CheckCall(bits, bitsSize, out, outSize, pixelCount, rowWidth, bitsPerPixel);
+    if (!result.IsOk()) return result;
 
-    const unsigned minCodeSize = GetMinCodeSize(bitsPerPixel);
-    const unsigned clearCode = 1u << minCodeSize;
-    const unsigned endCode = clearCode + 1;
-    const unsigned firstFree = endCode + 1;
-    unsigned codeWidth = minCodeSize + 1;
-    unsigned nextCode = firstFree;
+    const CStreamCodes codes(bitsPerPixel);
+    unsigned codeWidth = codes.minCodeSize + 1;
+    unsigned nextCode = codes.firstFree;
     std::uint16_t* child = m_childTable.data();
     std::uint16_t* run = m_runTable.data();
     std::uint16_t* pair = m_pairTable.data();
@@ -246,12 +258,12 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
     std::fill(m_pairTable.begin(), m_pairTable.end(), NO_CODE);
     std::fill(m_startTable.begin(), m_startTable.end(), NO_CODE);
     // Roots have no prefix, so no pair leads to them; their keys are 1 and the pixel.
-    std::fill(prefixOf, prefixOf + firstFree, NO_CODE);
+    std::fill(prefixOf, prefixOf + codes.firstFree, NO_CODE);
     keyOf[0] = 2;
     keyOf[1] = 3;
 
     CCodeWriter writer(out, outSize);
-    writer.PutCode(clearCode, codeWidth);
+    writer.PutCode(codes.clearCode, codeWidth);
     if (pixelCount > 0) {
         const std::size_t width = static_cast<std::size_t>(rowWidth);
         const std::size_t stride = GetRowStride(rowWidth);
@@ -276,9 +288,9 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                     ++codeWidth;
                 } else {
                     // Code 4096 would be next: start a fresh table instead.
-                    writer.PutCode(clearCode, codeWidth);
-                    nextCode = firstFree;
-                    codeWidth = minCodeSize + 1;
+                    writer.PutCode(codes.clearCode, codeWidth);
+                    nextCode = codes.firstFree;
+                    codeWidth = codes.minCodeSize + 1;
                     std::fill(m_childTable.begin(), m_childTable.end(), NO_CODE);
                     std::fill(m_runTable.begin(), m_runTable.end(), NO_CODE);
                     std::fill(m_pairTable.begin(), m_pairTable.end(), NO_CODE);
@@ -379,7 +391,7 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
         }
         writer.PutCode(prefix, codeWidth);
     }
-    writer.PutCode(endCode, codeWidth);
+    writer.PutCode(codes.endCode, codeWidth);
     writer.Finish();
 
     result.m_nLength = writer.GetLength();
@@ -396,26 +408,18 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
                                std::size_t outSize) {
     CLzwResult result;
     // Pixel positions are kept in 32 bits.
-    if (!IsValidCall(out, outSize, in, inSize, rowWidth, bitsPerPixel) ||
-        pixelCount > std::numeric_limits<std::uint32_t>::max() - TABLE_SIZE) {
-        result.m_nStatus = LZW_BAD_ARGUMENT;
-        return result;
-    }
-    if (outSize < GetLzwFrameBytes(pixelCount, rowWidth)) {
-        result.m_nStatus = LZW_BUFFER_TOO_SMALL;
-        return result;
-    }
+    result.m_nStatus = pixelCount > std::numeric_limits<std::uint32_t>::max() - TABLE_SIZE
+                           ? LZW_BAD_ARGUMENT
+                           : CheckCall(out, outSize, in, inSize, pixelCount, rowWidth, bitsPerPixel);
+    if (!result.IsOk()) return result;
 
-    const unsigned minCodeSize = GetMinCodeSize(bitsPerPixel);
-    const unsigned clearCode = 1u << minCodeSize;
-    const unsigned endCode = clearCode + 1;
-    const unsigned firstFree = endCode + 1;
-    unsigned codeWidth = minCodeSize + 1;
-    unsigned nextCode = firstFree;
+    const CStreamCodes codes(bitsPerPixel);
+    unsigned codeWidth = codes.minCodeSize + 1;
+    unsigned nextCode = codes.firstFree;
     std::uint32_t* offsetOf = m_offsetTable.data();
     std::uint16_t* lengthOf = m_lengthTable.data();
     std::uint8_t* firstOf = m_firstTable.data();
-    for (unsigned code = 0; code < clearCode; ++code) {
+    for (unsigned code = 0; code < codes.clearCode; ++code) {
         lengthOf[code] = 1;
         firstOf[code] = static_cast<std::uint8_t>(code);
     }
@@ -450,13 +454,13 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
         const unsigned code = (window >> (bitPos & 7)) & ((1u << codeWidth) - 1);
         bitPos += codeWidth;
 
-        if (code == endCode) {
+        if (code == codes.endCode) {
             status = pixels.GetPosition() == pixelCount ? LZW_OK : LZW_TOO_FEW_PIXELS;
             break;
         }
-        if (code == clearCode) {
-            nextCode = firstFree;
-            codeWidth = minCodeSize + 1;
+        if (code == codes.clearCode) {
+            nextCode = codes.firstFree;
+            codeWidth = codes.minCodeSize + 1;
             prevCode = NO_CODE;
             continue;
         }
@@ -466,7 +470,7 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
         std::size_t length;
         unsigned firstPixel;
         if (code < nextCode) {
-            if (code < clearCode && code > 1) {
+            if (code < codes.clearCode && code > 1) {
                 status = LZW_BAD_PIXEL;
                 break;
             }
@@ -482,7 +486,7 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
 
         const std::size_t start = pixels.GetPosition();
         const std::size_t take = std::min(length, pixelCount - start);
-        if (code < clearCode) {
+        if (code < codes.clearCode) {
             if (take)
                 pixels.Put(std::uint64_t{code} << 63, 1);
         } else if (code < nextCode) {
