@@ -15,9 +15,10 @@ public:
     // Pooled block sizes; smaller and larger ones go to operator new.
     static constexpr std::size_t SMALLEST_POOLED = 4096;
     static constexpr std::size_t LARGEST_POOLED = 256 * 1024;
-    // Regions whose blocks were all freed are kept, up to this many, for the next blocks of
-    // any size; the rest go back to the system.
-    static constexpr std::size_t MOST_SPARE_REGIONS = 2;
+    // Regions whose blocks were all freed are kept, up to this many (64 MB), for the next
+    // blocks of any size; the rest go back to the system. Closing a document and opening the
+    // next then costs no new memory from the system.
+    static constexpr std::size_t MOST_SPARE_REGIONS = 32;
 
     CSurfacePool() = default;
     // Every block must have been freed.

@@ -58,11 +58,12 @@ TEST(SurfacePool, BlocksOfEverySizeKeepTheirBytesApart) {
 
 TEST(SurfacePool, FreedRegionsGoBackAndSparesAreReused) {
     CSurfacePool pool;
-    // A document's worth of 320 x 240 frames spans many regions.
+    // A document of 320 x 240 frames that spans more regions than are kept spare.
+    const std::size_t regions = CSurfacePool::MOST_SPARE_REGIONS + 8;
     std::vector<Block> frames;
-    for (int i = 0; i < 2000; ++i) frames.push_back(Take(pool, 9600, static_cast<std::uint8_t>(i)));
-    const std::size_t full = pool.GetRegionCount();
-    EXPECT_GE(full, 2000 * 9600 / CSurfacePool::REGION_BYTES);
+    for (std::size_t i = 0; i < regions * CSurfacePool::REGION_BYTES / 9600; ++i)
+        frames.push_back(Take(pool, 9600, static_cast<std::uint8_t>(i)));
+    EXPECT_GE(pool.GetRegionCount(), regions);
     for (const Block& frame : frames) pool.Free(frame.bytes, frame.size);
     EXPECT_EQ(pool.GetRegionCount(), CSurfacePool::MOST_SPARE_REGIONS);
 
