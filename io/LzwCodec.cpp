@@ -38,7 +38,8 @@ ELzwStatus CheckCall(const void* frame, std::size_t frameSize, const void* strea
                      int bitsPerPixel) {
     if (!IsValidCall(frame, frameSize, stream, streamSize, rowWidth, bitsPerPixel))
         return LZW_BAD_ARGUMENT;
-    if (frameSize < GetLzwFrameBytes(pixelCount, rowWidth)) return LZW_BUFFER_TOO_SMALL;
+    if (frameSize < GetLzwFrameBytes(pixelCount, rowWidth))
+        return LZW_BUFFER_TOO_SMALL;
     return LZW_OK;
 }
 
@@ -241,7 +242,8 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                                std::uint8_t* out, std::size_t outSize) {
     CLzwResult result;
     result.m_nStatus = CheckCall(bits, bitsSize, out, outSize, pixelCount, rowWidth, bitsPerPixel);
-    if (!result.IsOk()) return result;
+    if (!result.IsOk())
+        return result;
 
     const CStreamCodes codes(bitsPerPixel);
     unsigned codeWidth = codes.minCodeSize + 1;
@@ -408,10 +410,12 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
                                std::size_t outSize) {
     CLzwResult result;
     // Pixel positions are kept in 32 bits.
-    result.m_nStatus = pixelCount > std::numeric_limits<std::uint32_t>::max() - TABLE_SIZE
-                           ? LZW_BAD_ARGUMENT
-                           : CheckCall(out, outSize, in, inSize, pixelCount, rowWidth, bitsPerPixel);
-    if (!result.IsOk()) return result;
+    result.m_nStatus =
+        pixelCount > std::numeric_limits<std::uint32_t>::max() - TABLE_SIZE
+            ? LZW_BAD_ARGUMENT
+            : CheckCall(out, outSize, in, inSize, pixelCount, rowWidth, bitsPerPixel);
+    if (!result.IsOk())
+        return result;
 
     const CStreamCodes codes(bitsPerPixel);
     unsigned codeWidth = codes.minCodeSize + 1;

@@ -44,7 +44,8 @@ struct CUnclearedAllocator : std::allocator<T> {
     template <class U>
     CUnclearedAllocator(const CUnclearedAllocator<U>&) noexcept {}
     T* allocate(std::size_t n) {
-        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        if (n > std::size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
         return static_cast<T*>(AllocateSurfaceMemory(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept { FreeSurfaceMemory(p, n * sizeof(T)); }

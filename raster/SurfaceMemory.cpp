@@ -28,7 +28,8 @@ CSurfacePool& SharedPool() {
 } // namespace
 
 void* AllocateSurfaceMemory(std::size_t bytes) {
-    if (!POOL_SURFACES) return ::operator new(bytes);
+    if (!POOL_SURFACES)
+        return ::operator new(bytes);
     return SharedPool().Allocate(bytes);
 }
 

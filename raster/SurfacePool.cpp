@@ -15,14 +15,17 @@ struct FreeBlock {
 // side given back.
 void* MapRegion() {
     constexpr std::size_t size = CSurfacePool::REGION_BYTES;
-    void* mapped = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                        -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    void* mapped =
+        mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
     const auto start = reinterpret_cast<std::uintptr_t>(mapped);
     const std::uintptr_t aligned = (start + size - 1) & ~(std::uintptr_t{size} - 1);
-    if (aligned > start) munmap(mapped, aligned - start);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
     const std::uintptr_t end = start + 2 * size;
-    if (end > aligned + size) munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
+    if (end > aligned + size)
+        munmap(reinterpret_cast<void*>(aligned + size), end - aligned - size);
     // Both only advice. Where the system has no huge pages, the region still comes in with
     // one call rather than a fault per page; older kernels skip that too.
     madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
@@ -61,7 +64,8 @@ static_assert(CSurfacePool::REGION_BYTES >= 8 * CSurfacePool::LARGEST_POOLED,
               "a region holds several of the largest blocks");
 
 CSurfacePool::~CSurfacePool() {
-    for (std::size_t i = 0; i < m_spareCount; ++i) munmap(m_spares[i], REGION_BYTES);
+    for (std::size_t i = 0; i < m_spareCount; ++i)
+        munmap(m_spares[i], REGION_BYTES);
     // Regions with room hold no live block once everything was freed, so none is left here.
 }
 
@@ -72,12 +76,14 @@ std::size_t CSurfacePool::ClassBytes(std::size_t sizeClass) {
 
 std::size_t CSurfacePool::ClassOf(std::size_t bytes) {
     std::size_t sizeClass = 0;
-    while (ClassBytes(sizeClass) < bytes) ++sizeClass;
+    while (ClassBytes(sizeClass) < bytes)
+        ++sizeClass;
     return sizeClass;
 }
 
 void* CSurfacePool::Allocate(std::size_t bytes) {
-    if (!IsPooled(bytes)) return ::operator new(bytes);
+    if (!IsPooled(bytes))
+        return ::operator new(bytes);
     const std::size_t sizeClass = ClassOf(bytes);
     std::lock_guard lock(m_mutex);
     Region* region = m_withRoom[sizeClass];
@@ -94,12 +100,14 @@ void* CSurfacePool::Allocate(std::size_t bytes) {
         region->untouched += region->blockBytes;
     }
     ++region->live;
-    if (!region->HasRoom()) UnlinkWithRoom(region);
+    if (!region->HasRoom())
+        UnlinkWithRoom(region);
     return block;
 }
 
 void CSurfacePool::Free(void* block, std::size_t bytes) noexcept {
-    if (block == nullptr) return;
+    if (block == nullptr)
+        return;
     if (!IsPooled(bytes)) {
         ::operator delete(block);
         return;
@@ -113,7 +121,8 @@ void CSurfacePool::Free(void* block, std::size_t bytes) noexcept {
     region->freed = freed;
     --region->live;
     if (region->live == 0) {
-        if (hadRoom) UnlinkWithRoom(region);
+        if (hadRoom)
+            UnlinkWithRoom(region);
         RetireRegion(region);
     } else if (!hadRoom) {
         LinkWithRoom(region);
@@ -151,7 +160,8 @@ void CSurfacePool::LinkWithRoom(Region* region) noexcept {
     Region*& head = m_withRoom[region->sizeClass];
     region->prev = nullptr;
     region->next = head;
-    if (head != nullptr) head->prev = region;
+    if (head != nullptr)
+        head->prev = region;
     head = region;
 }
 
@@ -160,7 +170,7 @@ void CSurfacePool::UnlinkWithRoom(Region* region) noexcept {
         region->prev->next = region->next;
     else
         m_withRoom[region->sizeClass] = region->next;
-    if (region->next != nullptr) region->next->prev = region->prev;
+    if (region->next != nullptr)
+        region->next->prev = region->prev;
     region->prev = region->next = nullptr;
 }
-

@@ -33,9 +33,8 @@ bool IsIntact(const Block& block) {
 
 TEST(SurfacePool, BlocksOfEverySizeKeepTheirBytesApart) {
     // Both ends of the pooled range, the sizes between classes and sizes handed elsewhere.
-    const std::size_t sizes[] = {1,          100,        4095,       4096,   4097, 5120,
-                                 5121,       9600,       12288,      131072, 200000,
-                                 262143,     262144,     262145,     1 << 20};
+    const std::size_t sizes[] = {1,     100,    4095,   4096,   4097,   5120,   5121,   9600,
+                                 12288, 131072, 200000, 262143, 262144, 262145, 1 << 20};
     CSurfacePool pool;
     std::vector<Block> blocks;
     std::mt19937 random(7);
@@ -51,8 +50,10 @@ TEST(SurfacePool, BlocksOfEverySizeKeepTheirBytesApart) {
         for (std::size_t size : sizes)
             blocks.push_back(Take(pool, size, static_cast<std::uint8_t>(random())));
 
-    for (const Block& block : blocks) EXPECT_TRUE(IsIntact(block)) << block.size << " bytes";
-    for (const Block& block : blocks) pool.Free(block.bytes, block.size);
+    for (const Block& block : blocks)
+        EXPECT_TRUE(IsIntact(block)) << block.size << " bytes";
+    for (const Block& block : blocks)
+        pool.Free(block.bytes, block.size);
     EXPECT_LE(pool.GetRegionCount(), CSurfacePool::MOST_SPARE_REGIONS);
 }
 
@@ -64,12 +65,14 @@ TEST(SurfacePool, FreedRegionsGoBackAndSparesAreReused) {
     for (std::size_t i = 0; i < regions * CSurfacePool::REGION_BYTES / 9600; ++i)
         frames.push_back(Take(pool, 9600, static_cast<std::uint8_t>(i)));
     EXPECT_GE(pool.GetRegionCount(), regions);
-    for (const Block& frame : frames) pool.Free(frame.bytes, frame.size);
+    for (const Block& frame : frames)
+        pool.Free(frame.bytes, frame.size);
     EXPECT_EQ(pool.GetRegionCount(), CSurfacePool::MOST_SPARE_REGIONS);
 
     // The next document, of another size, starts in the spare regions.
     std::vector<Block> next;
-    for (int i = 0; i < 100; ++i) next.push_back(Take(pool, 20000, static_cast<std::uint8_t>(i)));
+    for (int i = 0; i < 100; ++i)
+        next.push_back(Take(pool, 20000, static_cast<std::uint8_t>(i)));
     EXPECT_EQ(pool.GetRegionCount(), CSurfacePool::MOST_SPARE_REGIONS);
     for (const Block& frame : next) {
         EXPECT_TRUE(IsIntact(frame));
