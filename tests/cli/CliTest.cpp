@@ -3,6 +3,7 @@
 #include "CliCommands.h"
 #include "DocumentBudget.h"
 #include "PixelHelpers.h"
+#include "ScratchFolder.h"
 #include "TavimoroDoc.h"
 
 #include <gtest/gtest.h>
@@ -117,14 +118,6 @@ Bytes Version001(int width, int height, int defaultTime, const std::vector<int>&
 
 class Cli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                (std::string("tvm-cli-") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
 
     // Saves an animation of the given size whose frames have the given times; frame i has
@@ -161,7 +154,8 @@ protected:
             std::distance(std::filesystem::directory_iterator(m_dir), {}));
     }
 
-    std::filesystem::path m_dir;
+    CScratchFolder m_scratch{"tvm-cli-"};
+    const std::filesystem::path& m_dir = m_scratch.GetPath();
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // pictures in order, the base name taken from the file name only, and the first failing
 // file ending the export with its reason.
 #include "BmpCodec.h"
+#include "ScratchFolder.h"
 #include "TavimoroDoc.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,6 @@ namespace {
 
 class BmpExport : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                (std::string("tvm-bmpx-") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     // The names of every file below the folder, relative to it.
     std::set<std::string> ListFiles() const {
         std::set<std::string> names;
@@ -51,7 +43,8 @@ protected:
         m_doc.SetModifiedFlag(false);
     }
 
-    fs::path m_dir;
+    CScratchFolder m_scratch{"tvm-bmpx-"};
+    const std::filesystem::path& m_dir = m_scratch.GetPath();
     CTavimoroDoc m_doc;
 };
 

@@ -1,3 +1,4 @@
+#include "ScratchFolder.h"
 #include "TavimoroDoc.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,14 @@ namespace {
 class DocumentFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                (std::string("tvm-files-") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
         m_doc.OnNewDocument();
         m_doc.AppendFrame();
         m_doc.GetFrameDC(1)->SetPixel(3, 4, CR_BLACK);
     }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::string PathOf(const char* name) const { return (m_dir / name).string(); }
 
-    std::filesystem::path m_dir;
+    CScratchFolder m_scratch{"tvm-files-"};
+    const std::filesystem::path& m_dir = m_scratch.GetPath();
     CTavimoroDoc m_doc;
 };
 

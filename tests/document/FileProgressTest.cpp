@@ -1,6 +1,7 @@
 // Long file work under a progress display: one step a frame, and a stop that leaves no
 // partial file behind and the document as it was.
 #include "BmpCodec.h"
+#include "ScratchFolder.h"
 #include "ScriptedProgress.h"
 #include "TavimoroDoc.h"
 
@@ -51,11 +52,6 @@ struct CDocState {
 class FileProgress : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                (std::string("tvm-progress-") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         // The source of every file read here: three marked frames of 16 × 4, default 7, one
         // memory entry.
         MakeDoc(m_source, 3, 7);
@@ -67,7 +63,6 @@ protected:
         m_doc.SetPathName(PathOf("mine.tvm"));
         m_doc.SetModifiedFlag();
     }
-    void TearDown() override { fs::remove_all(m_dir); }
 
     static void MakeDoc(CTavimoroDoc& doc, int frames, int defaultTime) {
         doc.SetAnimSize(16, 4);
@@ -89,7 +84,8 @@ protected:
         return names;
     }
 
-    fs::path m_dir;
+    CScratchFolder m_scratch{"tvm-progress-"};
+    const std::filesystem::path& m_dir = m_scratch.GetPath();
     CTavimoroDoc m_source;
     CTavimoroDoc m_doc;
 };

@@ -4,6 +4,7 @@
 #include "GifWriter.h"
 #include "LzwCodec.h"
 #include "PixelHelpers.h"
+#include "ScratchFolder.h"
 #include "TavimoroDoc.h"
 
 #include <gtest/gtest.h>
@@ -64,14 +65,6 @@ std::vector<int> PixelsOf(CTavimoroDoc& doc, int i) {
 
 class GifDocument : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                (std::string("tvm-gif-") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::string PathOf(const char* name) const { return (m_dir / name).string(); }
 
     // An animation of the given size with frames marked 0, 1, … and the given times.
@@ -99,7 +92,8 @@ protected:
         return "";
     }
 
-    std::filesystem::path m_dir;
+    CScratchFolder m_scratch{"tvm-gif-"};
+    const std::filesystem::path& m_dir = m_scratch.GetPath();
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "NumberedSequence.h"
 #include "PictureSource.h"
 #include "PixelHelpers.h"
+#include "ScratchFolder.h"
 #include "TavimoroDoc.h"
 #include "TwoColourConversion.h"
 
@@ -77,17 +78,7 @@ std::uint64_t ScarceMemory() {
 
 class PictureDocument : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                (std::string("tvm-pictures-") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override {
-        SetAvailableMemoryQuery(nullptr);
-        std::filesystem::remove_all(m_dir);
-    }
+    void TearDown() override { SetAvailableMemoryQuery(nullptr); }
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
     std::string Write(const std::string& name, const Bytes& bytes) const {
         std::ofstream out(PathOf(name), std::ios::binary);
@@ -104,7 +95,8 @@ protected:
         for (int i = 0; i < n; ++i)
             doc.GetFrameDC(i)->SetPixel(i % 4, 0, CR_BLACK);
     }
-    std::filesystem::path m_dir;
+    CScratchFolder m_scratch{"tvm-pictures-"};
+    const std::filesystem::path& m_dir = m_scratch.GetPath();
 };
 
 // 4 x 2: a grey and red first frame, then a black patch over its right half.

@@ -1,6 +1,7 @@
 // The PNG sequence export: the BMP sequence's names (base + "%04d" + ".png"), each file a
 // 1-bit greyscale PNG that libpng reads back to the frame's exact pixels, and the same
 // stop-on-failure and stop-on-cancel rules.
+#include "ScratchFolder.h"
 #include "ScriptedProgress.h"
 #include "TavimoroDoc.h"
 
@@ -69,15 +70,6 @@ bool IsPatternBlack(int x, int y, int frame) {
 
 class PngExport : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = fs::temp_directory_path() /
-                (std::string("tvm-pngx-") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
     std::set<std::string> ListFiles() const {
         std::set<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_dir))
@@ -97,7 +89,8 @@ protected:
     }
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
 
-    fs::path m_dir;
+    CScratchFolder m_scratch{"tvm-pngx-"};
+    const std::filesystem::path& m_dir = m_scratch.GetPath();
 };
 
 } // namespace

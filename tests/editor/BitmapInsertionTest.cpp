@@ -3,6 +3,7 @@
 // committed before the undo step, the modified flag, and files refused with a message.
 #include "../io/Rgb24TestFiles.h"
 #include "MouseFixture.h"
+#include "ScratchFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,15 +15,7 @@ namespace {
 
 class BitmapInsertion : public CMouseTest {
 protected:
-    BitmapInsertion() {
-        m_dir = std::filesystem::temp_directory_path() /
-                (std::string("tvm-insert-") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        Open(40, 30);
-    }
-    ~BitmapInsertion() override { std::filesystem::remove_all(m_dir); }
+    BitmapInsertion() { Open(40, 30); }
 
     std::string Write(const std::string& name, const Bytes& bytes) {
         const std::filesystem::path path = m_dir / name;
@@ -54,7 +47,8 @@ protected:
     }
     Grid SelGrid() { return GridFrom(*m_view.m_pSelBitmap); }
 
-    std::filesystem::path m_dir;
+    CScratchFolder m_scratch{"tvm-insert-"};
+    const std::filesystem::path& m_dir = m_scratch.GetPath();
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "BmpCodec.h"
 #include "BmpFileReader.h"
 #include "Rgb24TestFiles.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -248,14 +249,6 @@ TEST(BmpReader, LargestSideIsAccepted) {
 
 class BmpFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                (std::string("tvm-bmp-") +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
     std::filesystem::path Write(const char* name, const Bytes& bytes) {
         const std::filesystem::path path = m_dir / name;
         std::ofstream(path, std::ios::binary)
@@ -264,7 +257,8 @@ protected:
         return path;
     }
 
-    std::filesystem::path m_dir;
+    CScratchFolder m_scratch{"tvm-bmp-"};
+    const std::filesystem::path& m_dir = m_scratch.GetPath();
 };
 
 TEST_F(BmpFile, ReadsAPictureFromDisk) {
