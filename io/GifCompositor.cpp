@@ -15,27 +15,14 @@ constexpr unsigned INTERLACED = 0x40;
 constexpr std::uint8_t WHITE[3] = {0xFF, 0xFF, 0xFF};
 constexpr std::uint8_t BLACK[3] = {0, 0, 0};
 
-unsigned Word(const std::uint8_t* p) {
-    return p[0] | (p[1] << 8);
-}
+// An interlaced image sends every 8th row from row 0, every 8th from row 4, every 4th from
+// row 2, then every 2nd from row 1; any other sends one pass of every row.
+constexpr int PASS_START[4] = {0, 4, 2, 1};
+constexpr int PASS_STEP[4] = {8, 8, 4, 2};
 
-// The most pixels a code stream of size bytes can give: codes are at least minCodeSize + 1
-// bits, and each code's string is at most one pixel longer than the longest before it and
-// never longer than the table's 4096 codes allow.
-std::size_t GetMostPixelsOfStream(std::size_t size, int minCodeSize) {
-    const std::size_t codes = size * 8 / static_cast<std::size_t>(minCodeSize + 1);
-    const std::size_t growing = std::min<std::size_t>(codes, 4096);
-    return growing * (growing + 1) / 2 + (codes - growing) * 4096;
-}
-
-// The sub-block at pos: its length (0 ends the run of sub-blocks), pos moved to its data.
-// False when the data ends inside it.
-bool NextSubBlock(const std::uint8_t* data, std::size_t size, std::size_t& pos,
-                  std::size_t& length) {
-    if (pos >= size)
-        return false;
-    length = data[pos++];
-    return size - pos >= length;
+// Rows y = start, start + step, ... below limit.
+std::size_t CountPassRows(int limit, int start, int step) {
+    return limit > start ? static_cast<std::size_t>((limit - start + step - 1) / step) : 0;
 }
 
 unsigned GetLightness(const std::uint8_t* rgb) {
@@ -48,196 +35,299 @@ void FillWhite(CRgbPicture& picture) {
 
 } // namespace
 
-EGifReadStatus CGifCompositor::ReadTable(const std::uint8_t* data, std::size_t size,
-                                         std::size_t& pos, unsigned packed, CTable& table) {
+EGifReadStatus CGifCompositor::Scan(const std::uint8_t* data, std::size_t size) {
+    return Scan(data ? std::vector<std::uint8_t>(data, data + size) : std::vector<std::uint8_t>{});
+}
+
+EGifReadStatus CGifCompositor::Scan(std::vector<std::uint8_t> bytes) {
+    m_ownBytes = std::move(bytes);
+    m_input = nullptr;
+    m_rewind = nullptr;
+    return Scan(nullptr, nullptr);
+}
+
+EGifReadStatus CGifCompositor::Scan(GifInput input, std::function<bool()> rewind) {
+    if (input) {
+        m_ownBytes.clear();
+        m_input = std::move(input);
+        m_rewind = std::move(rewind);
+    }
+    m_delays.clear();
+    m_bCounted = false;
+    m_bTwoColour = true;
+    EGifReadStatus status = Start();
+    if (status != GIF_READ_OK)
+        return status;
+    // Walked once without drawing: every image counted and its blocks checked.
+    for (;;) {
+        CImage image;
+        status = ReadImageHead(image, m_local);
+        if (status == GIF_READ_END)
+            break;
+        if (status != GIF_READ_OK)
+            return status;
+        if (m_delays.size() == MAX_IMAGES)
+            return GIF_READ_TOO_MANY_IMAGES;
+        if (!m_bytes.Has(1))
+            return GIF_READ_TRUNCATED;
+        const unsigned minCodeSize = m_bytes.TakeByte();
+        if (minCodeSize < 2 || minCodeSize > 8)
+            return GIF_READ_BAD_CODE_STREAM;
+        m_bSubBlocksDone = false;
+        status = SkipSubBlocks();
+        if (status != GIF_READ_OK)
+            return status;
+        m_delays.push_back(image.m_nDelay);
+    }
+    m_bCounted = true;
+    m_nScanned = m_bytes.GetBytesRead();
+    Rewind();
+    return m_nStatus;
+}
+
+EGifReadStatus CGifCompositor::Open(GifInput input) {
+    m_ownBytes.clear();
+    m_input = std::move(input);
+    m_rewind = nullptr;
+    m_delays.clear();
+    m_bCounted = false;
+    m_bTwoColour = true;
+    return Start();
+}
+
+// From the first byte: the window over the file, then the screen.
+EGifReadStatus CGifCompositor::Start() {
+    if (m_input)
+        m_bytes.Reset(m_input);
+    else
+        m_bytes.Reset(m_ownBytes.data(), m_ownBytes.size());
+    return m_nStatus = ReadScreen();
+}
+
+void CGifCompositor::Rewind() {
+    if (m_input && !(m_rewind && m_rewind())) {
+        m_nStatus = GIF_READ_BAD_ARGUMENT;
+        return;
+    }
+    Start();
+}
+
+EGifReadStatus CGifCompositor::ReadScreen() {
+    m_nNext = 0;
+    m_nDelay = 0;
+    m_nDisposal = 0;
+    m_nTransparent = -1;
+    m_global = {};
+    // Signature and version, width, height, packed byte, background, aspect ratio.
+    if (!m_bytes.Has(13))
+        return GIF_READ_TRUNCATED;
+    m_bytes.Advance(6);
+    m_nWidth = static_cast<int>(m_bytes.TakeWord());
+    m_nHeight = static_cast<int>(m_bytes.TakeWord());
+    const unsigned packed = m_bytes.TakeByte();
+    m_bytes.Advance(2);
+    if (m_nWidth < 1 || m_nHeight < 1 || m_nWidth > MAX_SIDE || m_nHeight > MAX_SIDE)
+        return GIF_READ_BAD_SCREEN;
+    if (packed & TABLE_PRESENT) {
+        const EGifReadStatus status = ReadTable(packed, m_global);
+        if (status != GIF_READ_OK)
+            return status;
+    }
+    m_canvas.Create(m_nWidth, m_nHeight);
+    FillWhite(m_canvas);
+    return GIF_READ_OK;
+}
+
+EGifReadStatus CGifCompositor::ReadTable(unsigned packed, CTable& table) {
     table.m_nCount = 2 << (packed & 7);
     const std::size_t bytes = static_cast<std::size_t>(table.m_nCount) * 3;
-    if (size - pos < bytes)
+    if (!m_bytes.Has(bytes))
         return GIF_READ_TRUNCATED;
-    std::memcpy(table.m_rgb.data(), data + pos, bytes);
-    pos += bytes;
+    std::memcpy(table.m_rgb.data(), m_bytes.Peek(), bytes);
+    m_bytes.Advance(bytes);
     if (table.m_nCount > 2)
         m_bTwoColour = false;
     return GIF_READ_OK;
 }
 
-EGifReadStatus CGifCompositor::Scan(const std::uint8_t* data, std::size_t size) {
-    m_nWidth = m_nHeight = 0;
-    m_bTwoColour = true;
-    m_global = {};
-    m_tables.clear();
-    m_images.clear();
-    m_nNext = 0;
-    if (!data)
-        size = 0;
-    std::size_t pos = 0;
-    // Signature and version, width, height, packed byte, background, aspect ratio.
-    if (size < 13)
+EGifReadStatus CGifCompositor::ReadExtension() {
+    if (!m_bytes.Has(1))
         return GIF_READ_TRUNCATED;
-    m_nWidth = static_cast<int>(Word(data + 6));
-    m_nHeight = static_cast<int>(Word(data + 8));
-    const unsigned screenPacked = data[10];
-    pos = 13;
-    if (m_nWidth < 1 || m_nHeight < 1 || m_nWidth > MAX_SIDE || m_nHeight > MAX_SIDE)
-        return GIF_READ_BAD_SCREEN;
-    if (screenPacked & TABLE_PRESENT) {
-        const EGifReadStatus status = ReadTable(data, size, pos, screenPacked, m_global);
-        if (status != GIF_READ_OK)
-            return status;
-    }
-
-    // What the last graphic control extension said, for the next image only.
-    int delay = 0;
-    int disposal = 0;
-    int transparent = -1;
-    for (;;) {
-        if (pos >= size)
+    const std::uint8_t label = m_bytes.TakeByte();
+    for (bool first = true;; first = false) {
+        if (!m_bytes.Has(1))
             return GIF_READ_TRUNCATED;
-        const std::uint8_t block = data[pos++];
+        const std::size_t length = m_bytes.TakeByte();
+        if (length == 0)
+            return GIF_READ_OK;
+        if (!m_bytes.Has(length))
+            return GIF_READ_TRUNCATED;
+        if (first && label == GRAPHIC_CONTROL && length >= 4) {
+            const std::uint8_t* data = m_bytes.Peek();
+            m_nDelay = data[1] | (data[2] << 8);
+            m_nDisposal = (data[0] >> 2) & 7;
+            m_nTransparent = (data[0] & 1) ? data[3] : -1;
+        }
+        m_bytes.Advance(length);
+    }
+}
+
+EGifReadStatus CGifCompositor::ReadImageHead(CImage& image, CTable& table) {
+    std::size_t stray = 0;
+    for (;;) {
+        if (!m_bytes.Has(1))
+            return GIF_READ_TRUNCATED;
+        const std::uint8_t block = m_bytes.TakeByte();
         if (block == TRAILER)
+            return GIF_READ_END;
+        if (block == IMAGE)
             break;
         if (block == EXTENSION) {
-            if (pos >= size)
-                return GIF_READ_TRUNCATED;
-            const std::uint8_t label = data[pos++];
-            for (bool first = true;; first = false) {
-                std::size_t length = 0;
-                if (!NextSubBlock(data, size, pos, length))
-                    return GIF_READ_TRUNCATED;
-                if (length == 0)
-                    break;
-                if (first && label == GRAPHIC_CONTROL && length >= 4) {
-                    const unsigned packed = data[pos];
-                    delay = static_cast<int>(Word(data + pos + 1));
-                    disposal = static_cast<int>((packed >> 2) & 7);
-                    transparent = (packed & 1) ? data[pos + 3] : -1;
-                }
-                pos += length;
-            }
-            continue;
-        }
-        if (block != IMAGE)
-            continue; // stray bytes between blocks are passed over
-
-        if (size - pos < 9)
-            return GIF_READ_TRUNCATED;
-        if (m_images.size() == MAX_IMAGES)
-            return GIF_READ_TOO_MANY_IMAGES;
-        CImage image;
-        image.m_nLeft = static_cast<int>(Word(data + pos));
-        image.m_nTop = static_cast<int>(Word(data + pos + 2));
-        image.m_nWidth = static_cast<int>(Word(data + pos + 4));
-        image.m_nHeight = static_cast<int>(Word(data + pos + 6));
-        const unsigned packed = data[pos + 8];
-        pos += 9;
-        if (packed & TABLE_PRESENT) {
-            CTable table;
-            const EGifReadStatus status = ReadTable(data, size, pos, packed, table);
+            const EGifReadStatus status = ReadExtension();
             if (status != GIF_READ_OK)
                 return status;
-            image.m_nTable = static_cast<int>(m_tables.size());
-            m_tables.push_back(table);
+            stray = 0;
+        } else if (++stray > GIF_MAX_STRAY_BYTES) {
+            return GIF_READ_DAMAGED;
         }
-        if (pos >= size)
-            return GIF_READ_TRUNCATED;
-        image.m_nMinCodeSize = data[pos++];
-        if (image.m_nMinCodeSize < 2 || image.m_nMinCodeSize > 8)
-            return GIF_READ_BAD_CODE_STREAM;
-        for (;;) {
-            std::size_t length = 0;
-            if (!NextSubBlock(data, size, pos, length))
-                return GIF_READ_TRUNCATED;
-            if (length == 0)
-                break;
-            image.m_code.insert(image.m_code.end(), data + pos, data + pos + length);
-            pos += length;
-        }
-        image.m_bInterlaced = (packed & INTERLACED) != 0;
-        image.m_nDelay = delay;
-        image.m_nDisposal = disposal;
-        image.m_nTransparent = transparent;
-        // A graphic control extension holds for one image; the delay, as our own files
-        // have always been read, until the next one.
-        disposal = 0;
-        transparent = -1;
-        m_images.push_back(std::move(image));
     }
-    Rewind();
+    if (!m_bytes.Has(9))
+        return GIF_READ_TRUNCATED;
+    image.m_nLeft = static_cast<int>(m_bytes.TakeWord());
+    image.m_nTop = static_cast<int>(m_bytes.TakeWord());
+    image.m_nWidth = static_cast<int>(m_bytes.TakeWord());
+    image.m_nHeight = static_cast<int>(m_bytes.TakeWord());
+    const unsigned packed = m_bytes.TakeByte();
+    if (packed & TABLE_PRESENT) {
+        const EGifReadStatus status = ReadTable(packed, table);
+        if (status != GIF_READ_OK)
+            return status;
+        image.m_bLocalTable = true;
+    }
+    image.m_bInterlaced = (packed & INTERLACED) != 0;
+    image.m_nDelay = m_nDelay;
+    image.m_nDisposal = m_nDisposal;
+    image.m_nTransparent = m_nTransparent;
+    // A graphic control extension holds for one image; the delay, as our own files have
+    // always been read, until the next one.
+    m_nDisposal = 0;
+    m_nTransparent = -1;
     return GIF_READ_OK;
 }
 
-void CGifCompositor::Rewind() {
-    m_nNext = 0;
-    m_nStatus = GIF_READ_OK;
-    m_canvas.Create(m_nWidth, m_nHeight);
-    FillWhite(m_canvas);
+bool CGifCompositor::NextSubBlock(const std::uint8_t*& data, std::size_t& size) {
+    if (m_bSubBlocksDone)
+        return false;
+    std::size_t length = 0;
+    if (!m_bytes.Has(1) || (length = m_bytes.TakeByte(), !m_bytes.Has(length))) {
+        m_bTruncated = true;
+        m_bSubBlocksDone = true;
+        return false;
+    }
+    if (length == 0) {
+        m_bSubBlocksDone = true;
+        return false;
+    }
+    data = m_bytes.Peek();
+    size = length;
+    m_bytes.Advance(length);
+    return true;
+}
+
+EGifReadStatus CGifCompositor::SkipSubBlocks() {
+    m_bTruncated = false;
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    while (NextSubBlock(data, size)) {
+    }
+    return m_bTruncated ? GIF_READ_TRUNCATED : GIF_READ_OK;
 }
 
 EGifReadStatus CGifCompositor::ComposeNext(CRgbPicture& picture, bool bTwoTone) {
     if (m_nStatus != GIF_READ_OK)
         return m_nStatus;
-    if (m_nNext >= GetFrameCount())
-        return GIF_READ_END;
-    const CImage& image = m_images[static_cast<std::size_t>(m_nNext)];
+    CImage image;
+    EGifReadStatus status = ReadImageHead(image, m_local);
+    if (status == GIF_READ_OK && static_cast<std::size_t>(m_nNext) == MAX_IMAGES)
+        status = GIF_READ_TOO_MANY_IMAGES;
+    if (status != GIF_READ_OK)
+        return m_nStatus = status;
     if (m_nNext > 0)
-        Dispose(m_images[static_cast<std::size_t>(m_nNext - 1)]);
+        Dispose(m_last);
     if (image.m_nDisposal == 3)
         m_saved = m_canvas;
 
-    Draw(image, bTwoTone);
+    status = Draw(image, image.m_bLocalTable ? m_local : m_global, bTwoTone);
+    if (static_cast<std::size_t>(m_nNext) >= m_delays.size())
+        m_delays.push_back(image.m_nDelay);
+    m_last = image;
     ++m_nNext;
-    if (m_nStatus != GIF_READ_OK)
-        return m_nStatus;
+    if (status != GIF_READ_OK)
+        return m_nStatus = status;
     picture = m_canvas;
     return GIF_READ_OK;
 }
 
-void CGifCompositor::Draw(const CImage& image, bool bTwoTone) {
-    // The stream's rows in the order they are sent; interlaced images send every 8th row
-    // from 0, every 8th from 4, every 4th from 2, then every 2nd from 1.
-    m_rows.clear();
-    if (image.m_bInterlaced) {
-        static const int START[4] = {0, 4, 2, 1};
-        static const int STEP[4] = {8, 8, 4, 2};
-        for (int pass = 0; pass < 4; ++pass)
-            for (int y = START[pass]; y < image.m_nHeight; y += STEP[pass])
-                m_rows.push_back(y);
-    } else {
-        for (int y = 0; y < image.m_nHeight; ++y)
-            m_rows.push_back(y);
+EGifReadStatus CGifCompositor::Draw(const CImage& image, const CTable& table, bool bTwoTone) {
+    if (!m_bytes.Has(1))
+        return GIF_READ_TRUNCATED;
+    const int minCodeSize = m_bytes.TakeByte();
+    if (minCodeSize < 2 || minCodeSize > 8)
+        return GIF_READ_BAD_CODE_STREAM;
+    m_bSubBlocksDone = false;
+    m_bTruncated = false;
+    m_decoder.Begin(minCodeSize, [this](const std::uint8_t*& data, std::size_t& size) {
+        return NextSubBlock(data, size);
+    });
+
+    // The image cut to the screen before anything is sized by it: the columns and rows
+    // that show. Rows are decoded only up to the last of them that the stream sends; the
+    // rows and columns between are passed over.
+    const int columns =
+        image.m_nLeft < m_nWidth ? std::min(image.m_nWidth, m_nWidth - image.m_nLeft) : 0;
+    const int rows =
+        image.m_nTop < m_nHeight ? std::min(image.m_nHeight, m_nHeight - image.m_nTop) : 0;
+    const int passes = image.m_bInterlaced ? 4 : 1;
+    static constexpr int ONE_STEP[1] = {1};
+    const int* start = PASS_START;
+    const int* step = image.m_bInterlaced ? PASS_STEP : ONE_STEP;
+    int lastPass = -1;
+    for (int pass = 0; pass < passes && columns > 0; ++pass)
+        if (CountPassRows(rows, start[pass], step[pass]) > 0)
+            lastPass = pass;
+    const auto width = static_cast<std::size_t>(image.m_nWidth);
+    const auto shown = static_cast<std::size_t>(std::max(columns, 0));
+    m_row.resize(shown);
+    for (int pass = 0; pass <= lastPass && m_decoder.GetStatus() == GIF_INDEX_OK; ++pass) {
+        const std::size_t seen = CountPassRows(rows, start[pass], step[pass]);
+        for (std::size_t k = 0; k < seen && m_decoder.GetStatus() == GIF_INDEX_OK; ++k) {
+            const std::size_t got = m_decoder.Read(m_row.data(), shown);
+            DrawRow(image, table, bTwoTone, start[pass] + static_cast<int>(k) * step[pass], got);
+            m_decoder.Skip(width - shown);
+        }
+        if (pass < lastPass)
+            m_decoder.Skip((CountPassRows(image.m_nHeight, start[pass], step[pass]) - seen) *
+                           width);
     }
-    // An image may say it is far larger than the screen: only the pixels up to its last one
-    // on the screen are decoded, and no more than the stream's codes can hold, so a few
-    // bytes cannot ask for gigabytes.
-    std::size_t rowsSeen = 0;
-    if (image.m_nLeft < m_nWidth)
-        for (std::size_t i = 0; i < m_rows.size(); ++i)
-            if (image.m_nTop + m_rows[i] < m_nHeight)
-                rowsSeen = i + 1;
-    const std::size_t pixels =
-        std::min(rowsSeen * static_cast<std::size_t>(image.m_nWidth),
-                 GetMostPixelsOfStream(image.m_code.size(), image.m_nMinCodeSize));
-    m_indices.resize(pixels);
-    const CGifIndexResult result = m_decoder.Decode(image.m_code.data(), image.m_code.size(),
-                                                    image.m_nMinCodeSize, m_indices.data(), pixels);
-    if (result.m_nStatus != GIF_INDEX_OK && result.m_nStatus != GIF_INDEX_SHORT) {
-        m_nStatus = GIF_READ_BAD_CODE_STREAM;
-        return;
-    }
-    const CTable& table =
-        image.m_nTable >= 0 ? m_tables[static_cast<std::size_t>(image.m_nTable)] : m_global;
+    const EGifIndexStatus decoded = m_decoder.GetStatus();
+    if (decoded == GIF_INDEX_BAD_CODE || decoded == GIF_INDEX_BAD_ARGUMENT)
+        return GIF_READ_BAD_CODE_STREAM;
+    const bool bTruncated = m_bTruncated;
+    if (SkipSubBlocks() != GIF_READ_OK || bTruncated)
+        return GIF_READ_TRUNCATED;
+    return GIF_READ_OK;
+}
+
+void CGifCompositor::DrawRow(const CImage& image, const CTable& table, bool bTwoTone, int y,
+                             std::size_t count) {
     // Two tones: the darker of the table's first two colours is black.
     const int dark = table.m_nCount >= 2 &&
                              GetLightness(table.m_rgb.data()) > GetLightness(table.m_rgb.data() + 3)
                          ? 1
                          : 0;
-
-    const int width = image.m_nWidth;
-    for (std::size_t p = 0; p < result.m_nPixels; ++p) {
-        const int x = image.m_nLeft + static_cast<int>(p % static_cast<std::size_t>(width));
-        const int y = image.m_nTop + m_rows[p / static_cast<std::size_t>(width)];
-        const int index = m_indices[p];
-        if (x >= m_nWidth || y >= m_nHeight || index == image.m_nTransparent)
+    for (std::size_t i = 0; i < count; ++i) {
+        const int index = m_row[i];
+        if (index == image.m_nTransparent)
             continue;
         const std::uint8_t* colour = BLACK;
         if (table.m_nCount == 0)
@@ -246,7 +336,8 @@ void CGifCompositor::Draw(const CImage& image, bool bTwoTone) {
             colour = index == dark || index >= 2 ? BLACK : WHITE;
         else if (index < table.m_nCount)
             colour = table.m_rgb.data() + static_cast<std::size_t>(index) * 3;
-        std::memcpy(m_canvas.GetPixel(x, y), colour, 3);
+        std::memcpy(m_canvas.GetPixel(image.m_nLeft + static_cast<int>(i), image.m_nTop + y),
+                    colour, 3);
     }
 }
 

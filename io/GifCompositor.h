@@ -1,6 +1,6 @@
-// Any GIF animation as full frames: CGifCompositor walks every block of a GIF held in
-// memory, then draws its images one after another onto a canvas of the logical screen's
-// size, as browsers and other editors show them.
+// Any GIF animation as full frames: CGifCompositor walks the blocks of a GIF and draws its
+// images one after another onto a canvas of the logical screen's size, as browsers and
+// other editors show them.
 //
 // - images may cover only part of the screen; what lies outside the screen is cut off;
 // - each image takes its local colour table, else the global one; an index past the table
@@ -14,12 +14,18 @@
 // Every frame is the canvas after its image is drawn, with the delay of the graphic control
 // extension before that image (0 without one). Frames come in order; Rewind starts again.
 //
+// The file is read as a stream: each image is decoded from its sub-blocks as they come and
+// drawn row by row, only as far as its last row on the screen; what lies off the screen is
+// passed over code by code. So memory is the canvas and a row whatever an image claims, and
+// an image costs time in proportion to its bytes and its pixels on the screen.
+//
 // Every read is bounds-checked against the data: a file that ends before its trailer, a
-// screen side outside 1..1024, more than 65535 images or a damaged code stream is refused
-// with its status. A stream that stops before its image's last pixel draws as far as it
-// goes.
+// screen side outside 1..1024, more than 65535 images, a run of stray bytes between blocks
+// or a damaged code stream is refused with its status. A stream that stops before its
+// image's last pixel draws as far as it goes.
 #pragma once
 
+#include "GifByteWindow.h"
 #include "GifIndexDecoder.h"
 #include "GifReader.h"
 #include "RgbPicture.h"
@@ -27,6 +33,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CGifCompositor {
@@ -38,16 +45,23 @@ public:
     CGifCompositor(const CGifCompositor&) = delete;
     CGifCompositor& operator=(const CGifCompositor&) = delete;
 
-    // Walks the whole file: GIF_READ_OK when it ends with its trailer. The code data is
-    // copied, so data need not outlive the call.
+    // Walks the whole file: GIF_READ_OK when it ends with its trailer; then the frames can
+    // be drawn. The bytes are copied (or taken), so data need not outlive the call.
     EGifReadStatus Scan(const std::uint8_t* data, std::size_t size);
+    EGifReadStatus Scan(std::vector<std::uint8_t> bytes);
+    // The same over a file pulled from input, which rewind starts again from its first byte
+    // (false when it cannot): walked once to count and check, then drawn from the start.
+    EGifReadStatus Scan(GifInput input, std::function<bool()> rewind);
+    // Only the logical screen of a file pulled from input, for drawing its frames in one
+    // pass without a count (GetFrameCount grows as they come; Rewind cannot go back).
+    EGifReadStatus Open(GifInput input);
 
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
-    int GetFrameCount() const { return static_cast<int>(m_images.size()); }
-    int GetDelay(int frame) const { return m_images[static_cast<std::size_t>(frame)].m_nDelay; }
-    // Every colour table of the file lists two colours (or there is none): such a file is
-    // a two-colour animation whatever its images' places and disposals.
+    int GetFrameCount() const { return static_cast<int>(m_delays.size()); }
+    int GetDelay(int frame) const { return m_delays[static_cast<std::size_t>(frame)]; }
+    // Every colour table of the file (as far as it was walked) lists two colours, or there
+    // is none: such a file is a two-colour animation whatever its images' places.
     bool IsTwoColour() const { return m_bTwoColour; }
 
     // Draws the next frame and copies the canvas into picture. With bTwoTone, each table's
@@ -57,6 +71,8 @@ public:
     // The index of the frame ComposeNext gives next.
     int GetNextFrame() const { return m_nNext; }
     void Rewind();
+    // Bytes of the file up to its trailer, as Scan walked it.
+    std::uint64_t GetScannedBytes() const { return m_nScanned; }
 
 private:
     struct CTable {
@@ -66,31 +82,52 @@ private:
     struct CImage {
         int m_nLeft = 0, m_nTop = 0, m_nWidth = 0, m_nHeight = 0;
         bool m_bInterlaced = false;
-        int m_nMinCodeSize = 2;
-        int m_nTable = -1; // local table in m_tables, or -1 for the global one
+        bool m_bLocalTable = false;
         int m_nDelay = 0;
         int m_nDisposal = 0;
         int m_nTransparent = -1;
-        std::vector<std::uint8_t> m_code;
     };
 
-    EGifReadStatus ReadTable(const std::uint8_t* data, std::size_t size, std::size_t& pos,
-                             unsigned packed, CTable& table);
-    void Draw(const CImage& image, bool bTwoTone);
+    EGifReadStatus Start();
+    EGifReadStatus ReadScreen();
+    EGifReadStatus ReadTable(unsigned packed, CTable& table);
+    // The blocks up to the next image: its descriptor and table read, the stream at its
+    // minimum code size. GIF_READ_END at the trailer.
+    EGifReadStatus ReadImageHead(CImage& image, CTable& table);
+    EGifReadStatus ReadExtension();
+    // The image's sub-blocks from where they stand to their end, unread.
+    EGifReadStatus SkipSubBlocks();
+    bool NextSubBlock(const std::uint8_t*& data, std::size_t& size);
+    EGifReadStatus Draw(const CImage& image, const CTable& table, bool bTwoTone);
+    void DrawRow(const CImage& image, const CTable& table, bool bTwoTone, int y, std::size_t count);
     void Dispose(const CImage& image);
+
+    CGifByteWindow m_bytes;
+    std::vector<std::uint8_t> m_ownBytes; // a file held in memory
+    GifInput m_input;
+    std::function<bool()> m_rewind;
 
     int m_nWidth = 0;
     int m_nHeight = 0;
     bool m_bTwoColour = true;
+    bool m_bCounted = false; // Scan walked every image
+    std::uint64_t m_nScanned = 0;
     CTable m_global;
-    std::vector<CTable> m_tables;
-    std::vector<CImage> m_images;
+    CTable m_local;
+    std::vector<int> m_delays;
+
+    // What the last graphic control extension said.
+    int m_nDelay = 0;
+    int m_nDisposal = 0;
+    int m_nTransparent = -1;
+    bool m_bSubBlocksDone = false;
+    bool m_bTruncated = false; // the data ended inside an image's sub-blocks
 
     int m_nNext = 0;
+    CImage m_last; // the image drawn last, for its disposal
     CRgbPicture m_canvas;
     CRgbPicture m_saved;                    // under the image whose disposal is 3
-    EGifReadStatus m_nStatus = GIF_READ_OK; // a damaged code stream stops the frames
+    EGifReadStatus m_nStatus = GIF_READ_OK; // a damaged file stops the frames
     CGifIndexDecoder m_decoder;
-    std::vector<std::uint8_t> m_indices;
-    std::vector<int> m_rows; // the image row of each row the stream sends
+    std::vector<std::uint8_t> m_row;
 };

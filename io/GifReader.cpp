@@ -56,6 +56,8 @@ const char* GetGifReadStatusText(EGifReadStatus nStatus) {
         return "a GIF image's compressed data is damaged";
     case GIF_READ_TOO_MANY_IMAGES:
         return "the GIF file has more than 65535 images";
+    case GIF_READ_DAMAGED:
+        return "the GIF file is damaged between its blocks";
     case GIF_READ_BAD_ARGUMENT:
         return "the frame buffer is missing or too small";
     }
@@ -166,6 +168,7 @@ EGifReadStatus CGifReader::ReadImage(CGifImage& image, bool keepCode) {
         return m_nStatus;
     if (!m_bScreenRead)
         return GIF_READ_BAD_ARGUMENT;
+    std::size_t stray = 0;
     for (;;) {
         if (!Has(1))
             return Fail(GIF_READ_TRUNCATED);
@@ -174,9 +177,13 @@ EGifReadStatus CGifReader::ReadImage(CGifImage& image, bool keepCode) {
             return m_nStatus = GIF_READ_END;
         if (block == IMAGE)
             break;
-        if (block == EXTENSION && ReadExtension() != GIF_READ_OK)
-            return m_nStatus;
-        // Any other byte between blocks is passed over.
+        if (block == EXTENSION) {
+            if (ReadExtension() != GIF_READ_OK)
+                return m_nStatus;
+            stray = 0;
+        } else if (++stray > GIF_MAX_STRAY_BYTES) {
+            return Fail(GIF_READ_DAMAGED);
+        }
     }
 
     // Left, top, width, height, packed byte.

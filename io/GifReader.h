@@ -16,7 +16,8 @@
 //   table that lists white first opens as drawn; without a table index 0 is black. An index
 //   above 1 refuses the file, and so do corrupt code streams and image data larger than
 //   four times the frame's block size;
-// - any other byte between blocks is skipped; the trailer 0x3B ends the file.
+// - a few other bytes between blocks are skipped (GIF_MAX_STRAY_BYTES; more refuse the file
+//   as damaged); the trailer 0x3B ends the file.
 //
 // Every read is checked against the data there: data that ends before the trailer is
 // GIF_READ_TRUNCATED, never a read past the end. The reader takes a file held in memory or
@@ -25,6 +26,7 @@
 // memory. One decoder serves all images of a file.
 #pragma once
 
+#include "GifByteWindow.h"
 #include "LzwCodec.h"
 
 #include <cstddef>
@@ -54,17 +56,19 @@ enum EGifReadStatus {
     GIF_READ_BAD_CODE_STREAM,
     // More images than an animation can hold frames (the compositor's limit).
     GIF_READ_TOO_MANY_IMAGES,
+    // More bytes between two blocks than any writer leaves there: not a GIF, or a damaged one.
+    GIF_READ_DAMAGED,
     // ReadFrame before a successful ReadScreen, or a frame buffer smaller than
     // GetFrameBytes().
     GIF_READ_BAD_ARGUMENT,
 };
 
+// Bytes between two blocks that belong to neither, passed over before a file is refused as
+// damaged: writers pad a little, and an endless run of them must not be read for ever.
+constexpr std::size_t GIF_MAX_STRAY_BYTES = 4096;
+
 // A short English reason for a status, for error messages.
 const char* GetGifReadStatusText(EGifReadStatus nStatus);
-
-// Where a streaming reader's bytes come from: up to size bytes into data, fewer only at the
-// end of the input (0 there).
-using GifInput = std::function<std::size_t(std::uint8_t* data, std::size_t size)>;
 
 // One image's compressed data, gathered from its sub-blocks but not yet decoded, with what
 // decoding it needs.

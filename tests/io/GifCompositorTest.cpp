@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using namespace colourgif;
@@ -236,4 +237,88 @@ TEST(GifCompositor, AStreamThatStopsEarlyDrawsAsFarAsItGoes) {
     EXPECT_EQ(At(picture, 2, 0), RED);
     EXPECT_EQ(At(picture, 0, 1), WHITE);
     EXPECT_EQ(compositor.ComposeNext(picture), GIF_READ_END);
+}
+
+// An image far wider and taller than the screen, placed off its corner, in rows in order
+// and interlaced: what shows is its own pixels at their places, whether the file is held in
+// memory or pulled from a stream and rewound; only the screen's columns are ever unwound.
+TEST(GifCompositor, AHugeImageShowsItsOwnPixelsWhereverItsRowsComeFrom) {
+    const int width = 300;
+    const int height = 41;
+    const int left = 3;
+    const int top = 2;
+    auto index = [](int x, int y) { return static_cast<std::uint8_t>((x * 7 + y * 3) % 4); };
+    Bytes indices;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            indices.push_back(index(x, y));
+    const std::vector<Rgb> table{BLACK, WHITE, RED, BLUE};
+    for (const bool interlaced : {false, true}) {
+        for (const bool streamed : {false, true}) {
+            SCOPED_TRACE(std::string(interlaced ? "interlaced" : "in order") +
+                         (streamed ? ", streamed" : ", in memory"));
+            const Bytes file =
+                BuildGif(16, 16, table,
+                         {CImageSpec{left, top, width, height, indices, 0, -1, {}, interlaced, 0}});
+            CGifCompositor compositor;
+            std::size_t pos = 0;
+            int rewinds = 0;
+            if (streamed)
+                ASSERT_EQ(compositor.Scan(
+                              [&](std::uint8_t* data, std::size_t size) {
+                                  const std::size_t n = std::min(size, file.size() - pos);
+                                  std::copy_n(file.begin() + static_cast<long>(pos), n, data);
+                                  pos += n;
+                                  return n;
+                              },
+                              [&] {
+                                  pos = 0;
+                                  ++rewinds;
+                                  return true;
+                              }),
+                          GIF_READ_OK);
+            else
+                ASSERT_EQ(compositor.Scan(file.data(), file.size()), GIF_READ_OK);
+            const std::vector<CRgbPicture> frames = ComposeAll(compositor);
+            ASSERT_EQ(frames.size(), 1u);
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    ASSERT_EQ(At(frames[0], x, y),
+                              x < left || y < top ? WHITE : table[index(x - left, y - top)])
+                        << x << "," << y;
+            EXPECT_EQ(rewinds, streamed ? 1 : 0);
+        }
+    }
+}
+
+// A few stray bytes between blocks are passed over, as writers leave them; a run longer
+// than any writer leaves is a damaged file, refused without reading on.
+TEST(GifCompositor, PassesOverAFewStrayBytesAndRefusesARunOfThem) {
+    for (const std::size_t stray : {GIF_MAX_STRAY_BYTES, GIF_MAX_STRAY_BYTES + 1}) {
+        CByteBuilder b;
+        b.Text("GIF89a").Word(2).Word(1).Byte(0x80).Byte(0).Byte(0);
+        Table(b, {BLACK, WHITE});
+        b.m_bytes.insert(b.m_bytes.end(), stray, 0);
+        b.Byte(0x2C).Word(0).Word(0).Word(2).Word(1).Byte(0).Byte(2);
+        b.SubBlocks(EncodePlain({0, 1}, 2)).Byte(0x3B);
+        CGifCompositor compositor;
+        EXPECT_EQ(compositor.Scan(b.m_bytes.data(), b.m_bytes.size()),
+                  stray > GIF_MAX_STRAY_BYTES ? GIF_READ_DAMAGED : GIF_READ_OK)
+            << stray;
+        // Drawn in one pass the same way.
+        std::size_t pos = 0;
+        const Bytes& file = b.m_bytes;
+        ASSERT_EQ(compositor.Open([&](std::uint8_t* data, std::size_t size) {
+            const std::size_t n = std::min(size, file.size() - pos);
+            std::copy_n(file.begin() + static_cast<long>(pos), n, data);
+            pos += n;
+            return n;
+        }),
+                  GIF_READ_OK);
+        CRgbPicture picture;
+        EXPECT_EQ(compositor.ComposeNext(picture),
+                  stray > GIF_MAX_STRAY_BYTES ? GIF_READ_DAMAGED : GIF_READ_OK)
+            << stray;
+        EXPECT_LE(pos, file.size());
+    }
 }

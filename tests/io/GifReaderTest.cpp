@@ -304,3 +304,20 @@ TEST(GifReader, KeepsItsStatusAndChecksTheCallersBuffer) {
     CGifReader empty(nullptr, 100);
     EXPECT_EQ(empty.ReadScreen(), GIF_READ_TRUNCATED);
 }
+
+// Stray bytes between blocks: as many as writers leave are passed over; a longer run (a
+// header followed by zeros, say) is a damaged file, refused without reading it all.
+TEST(GifReader, RefusesARunOfStrayBytesLongerThanWritersLeave) {
+    const Bytes stream = EncodeStream(MakePicture(8, 2, 1, false), 8, 2);
+    for (const std::size_t stray : {GIF_MAX_STRAY_BYTES, GIF_MAX_STRAY_BYTES + 1}) {
+        CByteBuilder b;
+        b.Screen(8, 2);
+        b.m_bytes.insert(b.m_bytes.end(), stray, 0);
+        b.Image(8, 2, stream);
+        b.Byte(0x3B);
+        const COurRead read = ReadWithOurReader(b.m_bytes);
+        EXPECT_EQ(read.m_nStatus, stray > GIF_MAX_STRAY_BYTES ? GIF_READ_DAMAGED : GIF_READ_END)
+            << stray;
+        EXPECT_EQ(read.m_frames.size(), stray > GIF_MAX_STRAY_BYTES ? 0u : 1u);
+    }
+}
