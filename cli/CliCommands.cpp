@@ -54,6 +54,12 @@ int Report(std::ostream& err, const std::string& message, int status = CLI_FAILE
     return status;
 }
 
+// A message about one file names it, as "walk.gif: Unexpected file format.", unless the
+// message already does.
+int ReportFile(std::ostream& err, const std::string& path, const std::string& message) {
+    return Report(err, message.find(path) == std::string::npos ? path + ": " + message : message);
+}
+
 int ReportUsage(std::ostream& err, const std::string& message) {
     return Report(err, message + "\nTry 'tavimoro-cli --help'.", CLI_USAGE);
 }
@@ -73,12 +79,12 @@ std::string GetLowerExtension(const std::string& path) {
 bool Open(CTavimoroDoc& doc, const std::string& path, std::ostream& err) {
     const CFileResult result = doc.OnOpenDocument(path);
     if (!result.IsOk())
-        Report(err, result.m_strMessage);
+        ReportFile(err, path, result.m_strMessage);
     return result.IsOk();
 }
 
-int Finish(const CFileResult& result, std::ostream& err) {
-    return result.IsOk() ? CLI_OK : Report(err, result.m_strMessage);
+int Finish(const CFileResult& result, const std::string& path, std::ostream& err) {
+    return result.IsOk() ? CLI_OK : ReportFile(err, path, result.m_strMessage);
 }
 
 // The new-animation dialog's checks: an integer, then its range.
@@ -162,12 +168,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& err) {
     if (!Open(doc, args[1], err))
         return CLI_FAILED;
     if (type == ".tvm")
-        return Finish(doc.OnSaveDocument(output), err);
+        return Finish(doc.OnSaveDocument(output), output, err);
     if (type == ".gif")
-        return Finish(doc.ExportGif(output), err);
+        return Finish(doc.ExportGif(output), output, err);
     if (type == ".png")
-        return Finish(doc.ExportPngs(output), err);
-    return Finish(doc.ExportBitmaps(output), err);
+        return Finish(doc.ExportPngs(output), output, err);
+    return Finish(doc.ExportBitmaps(output), output, err);
 }
 
 int RunNew(const std::vector<std::string>& args, std::ostream& err) {
@@ -190,7 +196,7 @@ int RunNew(const std::vector<std::string>& args, std::ostream& err) {
     CTavimoroDoc doc;
     doc.SetHost(&host);
     doc.OnNewDocument();
-    return Finish(doc.OnSaveDocument(args[2]), err);
+    return Finish(doc.OnSaveDocument(args[2]), args[2], err);
 }
 
 int RunMerge(const std::vector<std::string>& args, std::ostream& err) {
@@ -210,8 +216,8 @@ int RunMerge(const std::vector<std::string>& args, std::ostream& err) {
     // All or nothing: OUT is written only when every frame of OTHER came in.
     const CFileResult result = doc.ImportAnimation(other, at, nullptr, true);
     if (!result.IsOk())
-        return Report(err, result.m_strMessage);
-    return Finish(doc.OnSaveDocument(args[4]), err);
+        return ReportFile(err, other, result.m_strMessage);
+    return Finish(doc.OnSaveDocument(args[4]), args[4], err);
 }
 
 int RunImportGif(const std::vector<std::string>& args, std::ostream& err) {
@@ -227,8 +233,8 @@ int RunImportGif(const std::vector<std::string>& args, std::ostream& err) {
         return ReportBadIndex(err, args[3], doc.GetFrameCount());
     const CFileResult result = doc.ImportGif(args[2], at);
     if (!result.IsOk())
-        return Report(err, result.m_strMessage);
-    return Finish(doc.OnSaveDocument(args[4]), err);
+        return ReportFile(err, args[2], result.m_strMessage);
+    return Finish(doc.OnSaveDocument(args[4]), args[4], err);
 }
 
 } // namespace

@@ -18,6 +18,12 @@ int Fail(std::ostream& err, const std::string& message, int status) {
     return status;
 }
 
+// Names the file unless the message does.
+int FailFile(std::ostream& err, const std::string& path, const std::string& message) {
+    return Fail(err, message.find(path) == std::string::npos ? path + ": " + message : message,
+                CLI_FAILED);
+}
+
 } // namespace
 
 int RunThumbnail(const std::vector<std::string>& args, std::ostream& err) {
@@ -40,12 +46,12 @@ int RunThumbnail(const std::vector<std::string>& args, std::ostream& err) {
     CBitmap cover;
     CFileResult result = ReadCoverFrame(files[0], cover);
     if (!result.IsOk())
-        return Fail(err, result.m_strMessage, CLI_FAILED);
+        return FailFile(err, files[0], result.m_strMessage);
     const CBitmap shrunk = ShrinkToFit(cover, size);
     const std::vector<std::uint8_t> png =
         EncodeMonoPng(shrunk.GetBits(), shrunk.GetWidth(), shrunk.GetHeight(), shrunk.GetStride());
     if (png.empty())
         return Fail(err, "The PNG picture could not be made.", CLI_FAILED);
     result = WriteFileSafely(files[1], png.data(), png.size());
-    return result.IsOk() ? CLI_OK : Fail(err, result.m_strMessage, CLI_FAILED);
+    return result.IsOk() ? CLI_OK : FailFile(err, files[1], result.m_strMessage);
 }

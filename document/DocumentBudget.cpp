@@ -86,8 +86,15 @@ void CheckDocumentNeed(const CArchive& ar, std::uint64_t need) {
     CheckDocumentNeed(need, ar.GetLength());
 }
 
-void CheckStreamNeed(const CArchive& ar, std::uint64_t needSoFar) {
-    if (!ar.GetLength() && needSoFar > DOCUMENT_PLAIN_LIMIT &&
+void CheckStreamNeed(const CArchive& ar, std::uint64_t needSoFar, std::uint64_t needWhole) {
+    if (!ar.GetLength() && std::max(needSoFar, needWhole) > DOCUMENT_PLAIN_LIMIT &&
         needSoFar > Product(ar.GetPosition(), DOCUMENT_EXPANSION_LIMIT))
         throw CArchiveException(CArchiveException::badFormat, MSG_UNEXPECTED_FORMAT);
+}
+
+void CheckKeptStream(std::uint64_t bytes) {
+    if (bytes > DOCUMENT_PLAIN_LIMIT)
+        throw CArchiveException(CArchiveException::badFormat, MSG_UNEXPECTED_FORMAT);
+    if (bytes > GetAvailableMemory())
+        throw std::bad_alloc();
 }

@@ -31,6 +31,13 @@ void CheckDocumentNeed(std::uint64_t need, std::optional<std::uint64_t> fileByte
 // For an archive over a source whose length is known beforehand, the whole check; for a
 // pipe or FIFO only the memory check, and CheckStreamNeed as the bytes arrive.
 void CheckDocumentNeed(const CArchive& ar, std::uint64_t need);
-// Before allocating more for a stream of unknown length: what is allocated so far must stay
-// within what the bytes read so far can account for. Does nothing when the length is known.
-void CheckStreamNeed(const CArchive& ar, std::uint64_t needSoFar);
+// As a stream of unknown length is read: the bytes read so far stand for the file's size.
+// A document whose whole need (claimed by its header, else what is allocated so far) passes
+// 1 GiB may cost at each step no more than 256 times the bytes read so far, each part
+// counted as it is allocated; so a header that promises much from a few bytes is refused
+// after one frame, not after a gigabyte. Does nothing when the length is known.
+void CheckStreamNeed(const CArchive& ar, std::uint64_t needSoFar, std::uint64_t needWhole = 0);
+// A stream that cannot be read twice and is kept in memory to be walked again: bytes kept so
+// far. Past 1 GiB it is no file of ours (CArchiveException(badFormat)); past the available
+// memory, std::bad_alloc.
+void CheckKeptStream(std::uint64_t bytes);

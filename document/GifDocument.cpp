@@ -45,27 +45,22 @@ std::string GetReason(EGifReadStatus nStatus) {
 // A file the reader will not take: File Open reports the bad format with the reader's
 // reason, an import that the picture cannot be imported; more than two colours has its own
 // message either way.
-// The archive's bytes from its position to the end, after those already in bytes, within
-// what a document may cost.
-void ReadRest(CArchive& ar, std::vector<std::uint8_t>& bytes) {
-    std::uint8_t buffer[64 * 1024];
-    while (const std::size_t got = ar.ReadSome(buffer, sizeof buffer)) {
-        CheckDocumentNeed(bytes.size() + got, std::nullopt);
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-}
-
 [[noreturn]] void RefuseGif(EGifReadStatus nStatus, bool newDocument) {
     if (nStatus == GIF_READ_TOO_MANY_COLOURS)
         throw CArchiveException(CArchiveException::refused, MSG_TOO_MANY_COLOURS);
+    // The count is its own reason, whichever walk found it.
+    if (nStatus == GIF_READ_TOO_MANY_IMAGES)
+        Refuse(newDocument ? MSG_TOO_MANY_FRAMES
+                           : std::string(MSG_CANNOT_IMPORT) + "\n" + MSG_TOO_MANY_FRAMES);
     Refuse(newDocument ? std::string(MSG_UNEXPECTED_FORMAT) + "\n" + GetReason(nStatus)
                        : MSG_CANNOT_IMPORT);
 }
 
-// Files of a two-colour screen that our reader does not take as they are but the compositor
-// can: images that cover part of the screen (optimised files), local tables of more colours.
+// Files that our reader does not take as they are but the compositor can: images that cover
+// part of the screen (optimised files), tables of more colours than the pixels use.
 bool NeedsCompositor(EGifReadStatus nStatus) {
-    return nStatus == GIF_READ_BAD_IMAGE_PLACE || nStatus == GIF_READ_BAD_PIXEL;
+    return nStatus == GIF_READ_BAD_IMAGE_PLACE || nStatus == GIF_READ_BAD_PIXEL ||
+           nStatus == GIF_READ_TOO_MANY_COLOURS;
 }
 
 } // namespace
@@ -119,14 +114,16 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress
 void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
     // The file is walked twice: once to count its images, so that the frames' memory is
     // known before any is allocated, and once to decode each image straight into its frame.
-    // Data that cannot be read again (a pipe) is kept as it is read the first time. It is
-    // pulled block by block, so the header is checked before the rest is read.
+    // Data that cannot be read again (a pipe) is kept as it is read the first time, up to
+    // 1 GiB. It is pulled block by block, so the header is checked before the rest is read.
     const bool bRewinds = ar.GetPosition() == 0 && ar.Rewind();
     std::vector<std::uint8_t> seen;
     auto input = [&ar, &seen, bRewinds](std::uint8_t* data, std::size_t size) {
         const std::size_t got = ar.ReadSome(data, size);
-        if (!bRewinds)
+        if (!bRewinds) {
+            CheckKeptStream(seen.size() + got);
             seen.insert(seen.end(), data, data + got);
+        }
         return got;
     };
     // Files the reader does not take as they are go to the compositor, from the first byte.
@@ -137,10 +134,10 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
     };
     CGifReader counter(input);
     EGifReadStatus status = counter.ReadScreen();
-    // A colour screen is known from the header alone: the rest is left unread for the
-    // conversion, which reads the file again once the user has accepted it.
-    if (status == GIF_READ_TOO_MANY_COLOURS)
-        throw CArchiveException(CArchiveException::needsConversion, MSG_TOO_MANY_COLOURS);
+    // A table of more colours: the colours the pixels use decide, so the compositor reads
+    // the file and a conversion is asked for only when more than two are used.
+    if (NeedsCompositor(status))
+        return composite(status);
     if (status != GIF_READ_OK)
         RefuseGif(status, newDocument);
     const int width = counter.GetWidth();
@@ -157,8 +154,7 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
         if (status != GIF_READ_OK)
             RefuseGif(status, newDocument);
         if (static_cast<std::size_t>(count) == MAX_FRAMES)
-            Refuse(newDocument ? MSG_TOO_MANY_FRAMES
-                               : std::string(MSG_CANNOT_IMPORT) + "\n" + MSG_TOO_MANY_FRAMES);
+            RefuseGif(GIF_READ_TOO_MANY_IMAGES, newDocument);
         ar.StepProgress(++count, 0);
     }
     const std::size_t frameBytes = FrameByteSize(width, height);
@@ -201,15 +197,29 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
 // what the reader found first.
 void CTavimoroDoc::ReadCompositedGif(CArchive& ar, std::vector<std::uint8_t>& seen, int newDocument,
                                      int insertAt, int nStatus) {
-    ReadRest(ar, seen);
     std::unique_ptr<CGifPictures> pictures;
     try {
-        pictures = std::make_unique<CGifPictures>(std::move(seen));
-    } catch (const CArchiveException&) {
-        RefuseGif(static_cast<EGifReadStatus>(nStatus), newDocument);
+        // A file is walked where it lies, a pipe from what was kept of it and the rest.
+        auto read = [&ar](std::uint8_t* data, std::size_t size) { return ar.ReadSome(data, size); };
+        if (seen.empty() && ar.Rewind())
+            pictures = std::make_unique<CGifPictures>(
+                read, [&ar] { return ar.Rewind(); }, ar.GetLength());
+        else
+            pictures = CGifPictures::ReadStream(std::move(seen), read);
+    } catch (const CArchiveException& e) {
+        // A screen of more colours than it can hold is what it was refused for; otherwise
+        // the compositor reads more than our reader, so its reason is the one that holds (a
+        // count past 65535, damage): the bad-format text and that reason.
+        if (nStatus == GIF_READ_TOO_MANY_COLOURS)
+            RefuseGif(GIF_READ_TOO_MANY_COLOURS, newDocument);
+        if (newDocument)
+            throw;
+        const std::string text = e.what();
+        const auto reason = text.find('\n');
+        Refuse(std::string(MSG_CANNOT_IMPORT) +
+               (reason == std::string::npos ? std::string() : text.substr(reason)));
     }
-    if (!pictures->IsTwoColour())
-        throw CArchiveException(CArchiveException::needsConversion, MSG_TOO_MANY_COLOURS);
+    // Pictures that use more than two colours stop the reading with needsConversion.
     try {
         ReadPictures(*pictures, nullptr, newDocument, insertAt, ar.GetProgress());
     } catch (const CArchiveException& e) {

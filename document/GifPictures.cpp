@@ -1,11 +1,14 @@
-// CGifPictures: the compositor over a GIF file's bytes, with the document's messages.
+// CGifPictures: the compositor over a GIF file, with the document's messages. A file that
+// can be read again is walked where it lies; only a pipe is kept in memory.
 #include "DocumentErrors.h"
 #include "PictureSource.h"
 
 #include "Archive.h"
 #include "DocumentBudget.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -21,23 +24,58 @@ namespace {
 } // namespace
 
 CGifPictures::CGifPictures(std::vector<std::uint8_t> bytes) : m_nBytes(bytes.size()) {
-    const EGifReadStatus status = m_compositor.Scan(bytes.data(), bytes.size());
+    const EGifReadStatus status = m_compositor.Scan(std::move(bytes));
     if (status != GIF_READ_OK)
         RefuseGif(status);
 }
 
+CGifPictures::CGifPictures(GifInput input, std::function<bool()> rewind,
+                           std::optional<std::uint64_t> bytes)
+    : m_nBytes(bytes) {
+    const EGifReadStatus status = m_compositor.Scan(std::move(input), std::move(rewind));
+    if (status != GIF_READ_OK)
+        RefuseGif(status);
+    // A stream's size is what the walk read.
+    if (!m_nBytes)
+        m_nBytes = m_compositor.GetScannedBytes();
+}
+
+std::unique_ptr<CGifPictures> CGifPictures::ReadStream(std::vector<std::uint8_t> head,
+                                                       GifInput rest) {
+    struct CKept {
+        std::vector<std::uint8_t> m_bytes;
+        std::size_t m_nPos = 0; // where the walk stands in the bytes kept
+    };
+    auto kept = std::make_shared<CKept>();
+    kept->m_bytes = std::move(head);
+    auto input = [kept, rest = std::move(rest)](std::uint8_t* data, std::size_t size) {
+        std::vector<std::uint8_t>& bytes = kept->m_bytes;
+        if (kept->m_nPos < bytes.size()) {
+            const std::size_t n = std::min(size, bytes.size() - kept->m_nPos);
+            std::memcpy(data, bytes.data() + kept->m_nPos, n);
+            kept->m_nPos += n;
+            return n;
+        }
+        const std::size_t got = rest(data, size);
+        CheckKeptStream(bytes.size() + got);
+        bytes.insert(bytes.end(), data, data + got);
+        kept->m_nPos += got;
+        return got;
+    };
+    auto rewind = [kept] {
+        kept->m_nPos = 0;
+        return true;
+    };
+    return std::make_unique<CGifPictures>(std::move(input), std::move(rewind), std::nullopt);
+}
+
 std::unique_ptr<CGifPictures> CGifPictures::ReadFile(const std::string& path) {
-    CFileSource file(path);
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::uint8_t> buffer(64 * 1024);
-    while (const std::size_t got = file.Read(buffer.data(), buffer.size())) {
-        // A stream that never ends must not take all memory.
-        if (bytes.size() + got > GetAvailableMemory())
-            throw std::bad_alloc();
-        bytes.insert(bytes.end(), buffer.begin(),
-                     buffer.begin() + static_cast<std::ptrdiff_t>(got));
-    }
-    return std::make_unique<CGifPictures>(std::move(bytes));
+    auto file = std::make_shared<CFileSource>(path);
+    auto read = [file](std::uint8_t* data, std::size_t size) { return file->Read(data, size); };
+    if (!file->Rewind())
+        return ReadStream({}, std::move(read));
+    return std::make_unique<CGifPictures>(
+        std::move(read), [file] { return file->Rewind(); }, file->GetLength());
 }
 
 void CGifPictures::ReadPicture(int i, CRgbPicture& picture, int& time) {

@@ -34,7 +34,13 @@ public:
     // Walks the whole file in bytes; throws CArchiveException(badFormat) with "Unexpected
     // file format." and the reason when it cannot be read.
     explicit CGifPictures(std::vector<std::uint8_t> bytes);
-    // The GIF file at path, read once.
+    // The same over a file pulled from input, which rewind starts again from its first byte;
+    // walked, never held whole. bytes: its length, when known.
+    CGifPictures(GifInput input, std::function<bool()> rewind, std::optional<std::uint64_t> bytes);
+    // A stream that cannot be read again: head (bytes already taken from it), then rest;
+    // what is read is kept for the walks after the first (refused past 1 GiB).
+    static std::unique_ptr<CGifPictures> ReadStream(std::vector<std::uint8_t> head, GifInput rest);
+    // The GIF file at path: a file walked where it lies, a pipe or FIFO as ReadStream.
     static std::unique_ptr<CGifPictures> ReadFile(const std::string& path);
 
     bool IsTwoColour() const { return m_compositor.IsTwoColour(); }
@@ -46,5 +52,5 @@ public:
 
 private:
     CGifCompositor m_compositor;
-    std::uint64_t m_nBytes;
+    std::optional<std::uint64_t> m_nBytes;
 };

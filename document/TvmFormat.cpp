@@ -181,20 +181,24 @@ void CTvmRecordReader::ReadRecords(const CTvmHeader& header,
                                    std::vector<std::unique_ptr<CFrame>>& frames,
                                    std::vector<std::unique_ptr<CBitmap>>& memory) {
     const std::uint64_t size = m_frame.size();
-    CheckDocumentNeed(m_ar, (static_cast<std::uint64_t>(header.nFrames) + header.nMemory) * size);
+    const std::uint64_t whole =
+        (static_cast<std::uint64_t>(header.nFrames) + header.nMemory) * size;
+    CheckDocumentNeed(m_ar, whole);
     std::uint64_t count = 0;
     if (AreAllRecordsWhole(header)) {
         ReadWholeFrames(header.nFrames, frames);
         count = static_cast<std::uint64_t>(header.nFrames);
     }
+    // On a stream each record's cost counts once its bytes are read, against all read so
+    // far: an empty record that stands for a whole frame cannot go on for long.
     for (int i = static_cast<int>(count); i < header.nFrames; ++i) {
-        CheckStreamNeed(m_ar, ++count * size);
         frames.push_back(ReadFrame());
+        CheckStreamNeed(m_ar, ++count * size, whole);
         m_ar.StepProgress(i + 1, header.nFrames);
     }
     for (int i = 0; i < header.nMemory; ++i) {
-        CheckStreamNeed(m_ar, ++count * size);
         memory.push_back(ReadMemoryBitmap());
+        CheckStreamNeed(m_ar, ++count * size, whole);
     }
 }
 

@@ -1,6 +1,7 @@
 // tavimoro-cli: every command on real files in a temporary folder, its error messages and
 // exit statuses, and the built program run as a script would run it.
 #include "CliCommands.h"
+#include "ColourGifBuilder.h"
 #include "DocumentBudget.h"
 #include "PixelHelpers.h"
 #include "ScratchFolder.h"
@@ -116,6 +117,11 @@ Bytes Version001(int width, int height, int defaultTime, const std::vector<int>&
     return file;
 }
 
+// A message about a file names it first, unless it already does.
+std::string Named(const std::string& path, const std::string& message) {
+    return message.find(path) == std::string::npos ? path + ": " + message : message;
+}
+
 class Cli : public ::testing::Test {
 protected:
     std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
@@ -227,7 +233,7 @@ TEST_F(Cli, InfoDescribesEveryKindOfFile) {
         const CRun run = RunTool({"info", c.path});
         EXPECT_EQ(run.m_nStatus, CLI_FAILED);
         EXPECT_EQ(run.m_strOut, "");
-        EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + c.message + "\n");
+        EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + Named(c.path, c.message) + "\n");
     }
 }
 
@@ -357,9 +363,13 @@ TEST_F(Cli, AnImportThatDoesNotCompleteWritesNothing) {
     const std::string clip = SaveAnimation("clip.tvm", 16, 2, {40, 41, 42, 43});
     ASSERT_EQ(RunTool({"convert", clip, PathOf("clip.gif")}).m_nStatus, CLI_OK);
     ASSERT_EQ(RunTool({"convert", wide, PathOf("wide.gif")}).m_nStatus, CLI_OK);
-    bytes = ReadFile(PathOf("clip.gif"));
-    bytes[10] = 0x81;
-    WriteFile(PathOf("four.gif"), bytes);
+    // Three colours of four in use: a conversion, which the tool does not make.
+    using namespace colourgif;
+    Bytes three;
+    for (int i = 0; i < 32; ++i)
+        three.push_back(static_cast<std::uint8_t>(i % 3));
+    WriteFile(PathOf("four.gif"), BuildGif(16, 2, {BLACK, WHITE, RED, BLUE},
+                                           {CImageSpec{0, 0, 16, 2, three, 0, -1, {}, false, 0}}));
     bytes = ReadFile(PathOf("clip.gif"));
     bytes.resize(bytes.size() - 40); // inside the second image
     WriteFile(PathOf("cut.gif"), bytes);
@@ -404,7 +414,7 @@ TEST_F(Cli, AnImportThatDoesNotCompleteWritesNothing) {
         if (c.bScarce)
             SetAvailableMemoryQuery(old);
         EXPECT_EQ(run.m_nStatus, CLI_FAILED);
-        EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + c.message + "\n");
+        EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + Named(c.input, c.message) + "\n");
         EXPECT_EQ(ReadFile(out), (Bytes{'o', 'l', 'd'}));
         EXPECT_EQ(CountFiles(), files);
     }
@@ -609,4 +619,115 @@ TEST_F(Cli, TheProgramAnswersThroughItsOutputAndExitStatus) {
     run = Spawn({"new", "5x5", path});
     EXPECT_EQ(run.m_nStatus, 2);
     EXPECT_EQ(Spawn({"--help"}).m_nStatus, 0);
+}
+
+// Files and pipes shaped to cost gigabytes or never end: each is refused for what it is, or
+// taken, and the message names the file. (Their time and memory: scripts/hostile_inputs.sh.)
+TEST_F(Cli, HostileInputsAreRefusedOrTakenForWhatTheyAre) {
+    ::signal(SIGPIPE, SIG_IGN);
+    // The .tvm pipe claims 8 GiB: the check that matters is the stream's, not the machine's.
+    const AvailableMemoryQuery old = SetAvailableMemoryQuery([] { return UINT64_MAX; });
+    auto screen = [](unsigned side, std::vector<std::uint8_t> tail) {
+        Bytes b{'G',
+                'I',
+                'F',
+                '8',
+                '9',
+                'a',
+                static_cast<std::uint8_t>(side),
+                0,
+                static_cast<std::uint8_t>(side),
+                0,
+                0x80,
+                0,
+                0,
+                0,
+                0,
+                0,
+                255,
+                255,
+                255};
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    // A 1 x 1 image at (0, 0): black.
+    const Bytes tiny{0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0};
+    // One interlaced image claiming 65535 x 65535, its codes strings of up to 4091 pixels.
+    Bytes huge{0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x40, 2};
+    {
+        Bytes stream;
+        std::uint32_t bits = 4 | 0 << 3; // clear, then pixel 0
+        int count = 6;
+        int width = 3;
+        for (unsigned next = 6, n = 0; n < 20000; ++n) {
+            bits |= std::min(next, 4095u) << count;
+            for (count += width; count >= 8; count -= 8, bits >>= 8)
+                stream.push_back(static_cast<std::uint8_t>(bits));
+            if (next < 4096 && ++next == (1u << width) && width < 12)
+                ++width;
+        }
+        for (std::size_t i = 0; i < stream.size(); i += 255) {
+            const std::size_t n = std::min<std::size_t>(255, stream.size() - i);
+            huge.push_back(static_cast<std::uint8_t>(n));
+            huge.insert(huge.end(), stream.begin() + static_cast<long>(i),
+                        stream.begin() + static_cast<long>(i + n));
+        }
+        huge.push_back(0);
+        huge.push_back(0x3B);
+    }
+    WriteFile(PathOf("huge.gif"), screen(64, huge));
+    Bytes partial = screen(16, tiny);
+    WriteFile(PathOf("sparse.gif"), partial);
+    std::filesystem::resize_file(PathOf("sparse.gif"), std::uint64_t{3} << 30);
+    Bytes many = screen(2, {});
+    for (int i = 0; i < 65536; ++i)
+        many.insert(many.end(), tiny.begin(), tiny.end());
+    many.push_back(0x3B);
+    WriteFile(PathOf("many.gif"), many);
+    Bytes empty{11,  'T',  'A',  'V', 'I', 'M', 'O', 'R', 'O', '0', '0',
+                '3', 0xFF, 0xFF, 0,   4,   0,   4,   10,  0,   0,   0};
+    empty.resize(empty.size() + 65535 * 6, 0);
+
+    struct Case {
+        const char* name;
+        Bytes fifo;        // served through a FIFO of this name, when not empty
+        bool endless;      // the FIFO goes on with zeros for ever
+        std::string error; // "" when taken
+    };
+    const Case cases[] = {
+        {"huge.gif", {}, false, ""},
+        {"zeros.gif", screen(16, {}), true, "The GIF file is damaged between its blocks."},
+        {"sparse.gif", {}, false, "The GIF file is damaged between its blocks."},
+        {"many.gif", {}, false, "The GIF file has more than 65535 images."},
+        {"empty.tvm", empty, false, "Unexpected file format."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = PathOf(c.name);
+        std::thread writer;
+        if (!c.fifo.empty()) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            writer = std::thread([&path, &c] {
+                const int fd = ::open(path.c_str(), O_WRONLY);
+                bool ok = fd >= 0 && ::write(fd, c.fifo.data(), c.fifo.size()) >= 0;
+                const Bytes zeros(64 * 1024, 0);
+                while (ok && c.endless)
+                    ok = ::write(fd, zeros.data(), zeros.size()) > 0;
+                if (fd >= 0)
+                    ::close(fd);
+            });
+        }
+        const CRun run = RunTool({"info", path});
+        if (writer.joinable())
+            writer.join();
+        if (c.error.empty()) {
+            EXPECT_EQ(run.m_nStatus, CLI_OK) << run.m_strErr;
+            EXPECT_NE(run.m_strOut.find("\"frames\":1,"), std::string::npos) << run.m_strOut;
+        } else {
+            EXPECT_EQ(run.m_nStatus, CLI_FAILED);
+            EXPECT_EQ(run.m_strErr.rfind("tavimoro-cli: " + path + ": ", 0), 0u) << run.m_strErr;
+            EXPECT_NE(run.m_strErr.find(c.error), std::string::npos) << run.m_strErr;
+        }
+    }
+    SetAvailableMemoryQuery(old);
 }

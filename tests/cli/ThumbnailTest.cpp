@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -135,5 +136,76 @@ TEST_F(Thumbnail, RefusalsKeepTheOutputUntouched) {
         EXPECT_NE(err.find(c.message), std::string::npos) << err;
         std::ifstream old(m_dir / "t.png");
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "old");
+    }
+}
+
+// A GIF gives its first image and nothing after it is read: a file whose later images are
+// cut off or past the frame limit still has its thumbnail, whether our reader takes the
+// first image as it is or the compositor draws it (a part image on white paper).
+TEST_F(Thumbnail, AGifGivesItsFirstImageWithoutReadingOn) {
+    // Screen side, then the first image: left, width, and its pixels (0 black).
+    auto gif = [](int side, int left, int width, std::vector<int> pixels, bool cut) {
+        std::vector<std::uint8_t> b{'G', 'I', 'F', '8',  '9', 'a', static_cast<std::uint8_t>(side),
+                                    0,   1,   0,   0x80, 0,   0,   0,
+                                    0,   0,   255, 255,  255};
+        auto image = [&] {
+            const std::uint8_t head[] = {0x2C, static_cast<std::uint8_t>(left),
+                                         0,    0,
+                                         0,    static_cast<std::uint8_t>(width),
+                                         0,    1,
+                                         0,    0,
+                                         2};
+            b.insert(b.end(), std::begin(head), std::end(head));
+            // Each pixel a root code after a clear, 3 bits a code, then the end code.
+            std::vector<unsigned> codes;
+            for (int p : pixels) {
+                codes.push_back(4);
+                codes.push_back(static_cast<unsigned>(p));
+            }
+            codes.push_back(5);
+            std::vector<std::uint8_t> data;
+            unsigned bits = 0;
+            int count = 0;
+            for (unsigned code : codes)
+                for (bits |= code << count, count += 3; count >= 8; count -= 8, bits >>= 8)
+                    data.push_back(static_cast<std::uint8_t>(bits));
+            if (count)
+                data.push_back(static_cast<std::uint8_t>(bits));
+            b.push_back(static_cast<std::uint8_t>(data.size()));
+            b.insert(b.end(), data.begin(), data.end());
+            b.push_back(0);
+        };
+        // 70000 images: more than an animation holds, so opening it is refused.
+        for (int i = 0; i < (cut ? 2 : 70000); ++i)
+            image();
+        if (cut)
+            for (int i = 0; i < 3; ++i)
+                b.pop_back(); // the second image cut short
+        else
+            b.push_back(0x3B);
+        return b;
+    };
+    struct CCase {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        const char* row;
+    };
+    const CCase cases[] = {
+        {"whole images, the second cut", gif(4, 0, 4, {0, 1, 1, 0}, true), "#..#"},
+        {"whole images, too many", gif(4, 0, 4, {1, 0, 0, 1}, false), ".##."},
+        {"a part image, the second cut", gif(4, 1, 2, {0, 0}, true), ".##."},
+        {"part images, too many", gif(4, 2, 1, {0}, false), "..#."},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path in = m_dir / "in.gif";
+        std::ofstream(in, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.file.data()),
+                   static_cast<std::streamsize>(c.file.size()));
+        CTavimoroDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(in).IsOk()) << "the whole file is refused";
+        std::string err;
+        ASSERT_EQ(Run({in, m_dir / "t.png"}, &err), CLI_OK) << err;
+        EXPECT_EQ(ReadPng(m_dir / "t.png"), std::vector<std::string>{c.row});
     }
 }

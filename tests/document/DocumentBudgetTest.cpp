@@ -5,6 +5,7 @@
 #include "DocumentErrors.h"
 #include "TavimoroDoc.h"
 #include "TvmFileBuilder.h"
+#include "TvmFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,14 @@ TEST(DocumentBudget, HostileHeadersAreRefusedAfterReadingLittle) {
         {"a GIF name on endless zeros", "zero.gif", {}, true, false},
         {"a GIF of four colours on endless zeros", "four.gif",
          Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 4, 0, 4, 0x81, 0, 0}, true, false},
+        {"a two-colour GIF screen on endless zeros", "two.gif",
+         Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 4, 0, 4, 0x80, 0, 0, 0, 0, 0, 255, 255, 255}, true,
+         false},
+        // Partial: the compositor takes the file over and meets the zeros.
+        {"a partial image, then endless zeros", "partial.gif",
+         Bytes{'G', 'I', 'F',  '8', '9', 'a', 0, 4, 0, 4, 0x80, 0, 0, 0, 0,    0,    255,
+               255, 255, 0x2C, 0,   0,   0,   0, 1, 0, 1, 0,    0, 2, 2, 0x44, 0x01, 0},
+         true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,6 +159,14 @@ TEST(DocumentBudget, TheLimitsFollowTheFileSize) {
     ar.Skip(4 * MiB);
     EXPECT_NO_THROW(CheckStreamNeed(ar, GiB));
     EXPECT_THROW(CheckStreamNeed(ar, GiB + 1), CArchiveException);
+    // A header that claims more than 1 GiB: from then on each step is held to 256 times
+    // what has arrived, well before a gigabyte is spent.
+    CCountingSource small(Bytes(1024, 0), false, std::nullopt);
+    CArchive smallAr(small, "pipe");
+    smallAr.Skip(1024);
+    EXPECT_NO_THROW(CheckStreamNeed(smallAr, 256 * 1024, 2 * GiB));
+    EXPECT_THROW(CheckStreamNeed(smallAr, 256 * 1024 + 1, 2 * GiB), CArchiveException);
+    EXPECT_NO_THROW(CheckStreamNeed(smallAr, 256 * 1024 + 1, GiB));
     // With the length known the whole check was made up front.
     CCountingSource file(Bytes(16, 0), false, 16);
     CArchive known(file, "file");
@@ -185,4 +202,23 @@ TEST(DocumentBudget, ADocumentTheMachineCannotHoldIsRefusedAndChangesNothing) {
         EXPECT_EQ(doc.GetFrameDC(0)->GetPixel(1, 1), CR_BLACK);
     }
     std::filesystem::remove_all(dir);
+}
+
+// 65535 empty records of 1024 x 1024 through a pipe: each record's frame is counted against
+// the bytes read so far as it is made, so the file is refused after its first frame, not
+// after a gigabyte of them.
+TEST(DocumentBudget, EmptyRecordsOnAPipeAreRefusedAfterOneFrame) {
+    const CMemoryOverride plenty([] { return UINT64_MAX; });
+    for (const bool memory : {false, true}) {
+        SCOPED_TRACE(memory ? "memory records" : "frame records");
+        CCountingSource stream(memory ? EmptyRecords(0, 65535) : EmptyRecords(65535, 0), false,
+                               std::nullopt);
+        CArchive ar(stream, "pipe.tvm");
+        const CTvmHeader header = ReadTvmHeader(ar);
+        CTvmRecordReader reader(ar, header.nVersion, header.nWidth, header.nHeight);
+        std::vector<std::unique_ptr<CFrame>> frames;
+        std::vector<std::unique_ptr<CBitmap>> bitmaps;
+        EXPECT_THROW(reader.ReadRecords(header, frames, bitmaps), CArchiveException);
+        EXPECT_LE(frames.size() + bitmaps.size(), 1u);
+    }
 }

@@ -1,5 +1,7 @@
 // The document's GIF export and reading: the worked files, a file read back as a whole
 // document and as an insertion, the name rule, and refused files that change nothing.
+#include "ColourGifBuilder.h"
+#include "DocumentBudget.h"
 #include "DocumentErrors.h"
 #include "GifWriter.h"
 #include "LzwCodec.h"
@@ -328,10 +330,18 @@ TEST_F(GifDocument, RefusedFilesLeaveTheDocumentAsItWas) {
     // File Open gives the reader's reason under the bad format.
     const std::string BAD = "Unexpected file format.\n";
     std::vector<Case> cases;
+    // Three of four colours in use: the pixels, not the table, ask for a conversion.
+    {
+        using namespace colourgif;
+        Bytes indices;
+        for (int i = 0; i < 16 * 8; ++i)
+            indices.push_back(static_cast<std::uint8_t>(i % 3));
+        cases.push_back({"four.gif",
+                         BuildGif(16, 8, {BLACK, WHITE, RED, BLUE},
+                                  {CImageSpec{0, 0, 16, 8, indices, 0, -1, {}, false, 0}}),
+                         MSG_COLOURS, MSG_COLOURS});
+    }
     Bytes patched = good;
-    patched[10] = 0x81; // four colours
-    cases.push_back({"four.gif", patched, MSG_COLOURS, MSG_COLOURS});
-    patched = good;
     patched[6] = 0x01;
     patched[7] = 0x04; // width 1025
     cases.push_back({"wide.gif", patched,
@@ -396,4 +406,107 @@ TEST_F(GifDocument, ImportOfAnotherSizeIsRefusedWithBothSizes) {
               "Cannot load or import the picture.\nThe GIF animation is 20 x 10 pixels and this "
               "animation 16 x 8.");
     EXPECT_EQ(doc.GetFrameCount(), 2);
+}
+
+// The colours the pixels use decide, not the size of the table: two used colours of a
+// table of 256 (or of four) open and import without a conversion, the darker as black;
+// three used colours ask for one.
+TEST_F(GifDocument, TheColoursThePixelsUseDecideNotTheTableSize) {
+    using namespace colourgif;
+    std::vector<Rgb> table256{BLACK, WHITE, RED, BLUE};
+    for (int i = 4; i < 256; ++i)
+        table256.push_back({i, 255 - i, 128});
+    // Pixel (x, y) shows colour index pattern[(x + y) % 2].
+    struct Case {
+        const char* name;
+        std::vector<Rgb> table;
+        Bytes pattern;
+        bool taken;
+        int blackIndex; // of the pattern, when taken
+    };
+    const Case cases[] = {
+        {"black and white of 256", table256, {0, 1}, true, 0},
+        {"white and black of 256", table256, {1, 0}, true, 1},
+        {"red and white of 4", {BLACK, WHITE, RED, BLUE}, {2, 1}, true, 0},
+        {"red, white and blue of 4", {BLACK, WHITE, RED, BLUE}, {2, 1, 3}, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes indices;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x)
+                indices.push_back(c.pattern[static_cast<std::size_t>(x + y) % c.pattern.size()]);
+        WriteFile(
+            PathOf("colours.gif"),
+            BuildGif(16, 8, c.table, {CImageSpec{0, 0, 16, 8, indices, 0, -1, {}, false, 4}}));
+        CTavimoroDoc doc;
+        const CFileResult opened = doc.OnOpenDocument(PathOf("colours.gif"));
+        CTavimoroDoc base;
+        Fill(base, 16, 8, {1, 2});
+        const std::string imported = Import(base, PathOf("colours.gif"), 1);
+        if (!c.taken) {
+            EXPECT_EQ(opened.m_nError, ERR_NEEDS_CONVERSION);
+            EXPECT_EQ(opened.m_strMessage, MSG_COLOURS);
+            EXPECT_EQ(imported, MSG_COLOURS);
+            EXPECT_EQ(base.GetFrameCount(), 2);
+            continue;
+        }
+        ASSERT_TRUE(opened.IsOk()) << opened.m_strMessage;
+        ASSERT_EQ(doc.GetFrameCount(), 1);
+        EXPECT_EQ(doc.GetFrameTime(0), 4);
+        EXPECT_EQ(imported, "");
+        ASSERT_EQ(base.GetFrameCount(), 3);
+        for (CTavimoroDoc* read : {&doc, &base}) {
+            const std::vector<int> pixels = PixelsOf(*read, read == &doc ? 0 : 1);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 16; ++x)
+                    ASSERT_EQ(pixels[static_cast<std::size_t>(y * 16 + x)],
+                              (x + y) % 2 == c.blackIndex ? 0 : 1)
+                        << x << "," << y;
+        }
+    }
+}
+
+// Files shaped to cost memory or time: refused for what they are, with the reason named,
+// and without holding them (the machine says it has 64 MiB, far less than any of them).
+TEST_F(GifDocument, HostileFilesAreRefusedForWhatTheyAreWithoutBeingHeld) {
+    using namespace colourgif;
+    const AvailableMemoryQuery old =
+        SetAvailableMemoryQuery([] { return std::uint64_t{64} << 20; });
+    // A partial first image (the compositor's way), then a sparse 3 GB of zeros.
+    const Bytes partial =
+        BuildGif(16, 16, {BLACK, WHITE}, {CImageSpec{0, 0, 1, 1, {0}, 0, -1, {}, false, 0}});
+    WriteFile(PathOf("sparse.gif"), Bytes(partial.begin(), partial.end() - 1));
+    std::filesystem::resize_file(PathOf("sparse.gif"), std::uint64_t{3} << 30);
+    // 65536 images: the count is the reason, on either walk.
+    WriteFile(
+        PathOf("many.gif"),
+        BuildGif(2, 2, {BLACK, WHITE},
+                 std::vector<CImageSpec>(65536, CImageSpec{0, 0, 1, 1, {0}, 0, -1, {}, false, 0})));
+    WriteFile(
+        PathOf("manyfull.gif"),
+        BuildGif(1, 1, {BLACK, WHITE},
+                 std::vector<CImageSpec>(65536, CImageSpec{0, 0, 1, 1, {0}, 0, -1, {}, false, 0})));
+    struct Case {
+        const char* name;
+        int side; // of the screen, so the import gets past the size check
+        std::string reason;
+    };
+    for (const Case& c :
+         {Case{"sparse.gif", 16, "The GIF file is damaged between its blocks."},
+          Case{"many.gif", 2, "The GIF file has more than 65535 images."},
+          Case{"manyfull.gif", 1, "The GIF animation has more than 65535 frames."}}) {
+        SCOPED_TRACE(c.name);
+        CTavimoroDoc doc;
+        const CFileResult opened = doc.OnOpenDocument(PathOf(c.name));
+        EXPECT_EQ(opened.m_nError, EINVAL);
+        EXPECT_NE(opened.m_strMessage.find(c.reason), std::string::npos) << opened.m_strMessage;
+        CTavimoroDoc base;
+        Fill(base, c.side, c.side, {1});
+        const std::string imported = Import(base, PathOf(c.name), 0);
+        EXPECT_EQ(imported.rfind(MSG_CANNOT_IMPORT, 0), 0u) << imported;
+        EXPECT_NE(imported.find(c.reason), std::string::npos) << imported;
+        EXPECT_EQ(base.GetFrameCount(), 1);
+    }
+    SetAvailableMemoryQuery(old);
 }
