@@ -17,5 +17,5 @@ void CTavimoroDoc::MoveFrame(int from, int to) {
         std::rotate(first + from, first + from + 1, first + to + 1);
     else
         std::rotate(first + to, first + from, first + from + 1);
-    SetModifiedFlag();
+    NoteContentChanged();
 }

@@ -62,16 +62,21 @@ CFileResult CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt,
         result.m_strMessage += "\nThe frames read before that point were imported.";
 
     if (header.nVersion >= 2) {
-        m_nDefaultTime = header.nDefaultTime;
-        m_frameList.insert(m_frameList.end(), std::make_move_iterator(frames.begin()),
-                           std::make_move_iterator(frames.end()));
+        if (m_nDefaultTime != header.nDefaultTime) {
+            m_nDefaultTime = header.nDefaultTime;
+            NoteContentChanged();
+        }
+        InsertReadFrames(std::move(frames), GetFrameCount());
     } else {
         // Outside the frame list the frames go first, where InsertFrame puts a frame.
-        const int at = insertAt >= 0 && insertAt < GetFrameCount() ? insertAt : 0;
-        m_frameList.insert(m_frameList.begin() + at, std::make_move_iterator(frames.begin()),
-                           std::make_move_iterator(frames.end()));
+        InsertReadFrames(std::move(frames),
+                         insertAt >= 0 && insertAt < GetFrameCount() ? insertAt : 0);
     }
-    m_memoryList.insert(m_memoryList.end(), std::make_move_iterator(memory.begin()),
-                        std::make_move_iterator(memory.end()));
+    if (!memory.empty()) {
+        m_memoryList.insert(m_memoryList.end(), std::make_move_iterator(memory.begin()),
+                            std::make_move_iterator(memory.end()));
+        // Unlike a picture the user stores, what a file brings is part of the import.
+        NoteContentChanged();
+    }
     return result;
 }

@@ -31,13 +31,13 @@ void CTavimoroDoc::SetFrameTime(int i, int t) {
         return;
     CFrame& frame = *m_frameList[static_cast<std::size_t>(i)];
     if (frame.m_timeExposure != t)
-        SetModifiedFlag();
+        NoteContentChanged();
     frame.m_timeExposure = t;
 }
 
 void CTavimoroDoc::SetDefaultTime(int t) {
     m_nDefaultTime = t;
-    SetModifiedFlag();
+    NoteContentChanged();
 }
 
 void CTavimoroDoc::SetAnimSize(int w, int h) {
@@ -47,7 +47,7 @@ void CTavimoroDoc::SetAnimSize(int w, int h) {
 
 int CTavimoroDoc::AppendFrame() {
     m_frameList.push_back(std::make_unique<CFrame>(m_nWidth, m_nHeight));
-    SetModifiedFlag();
+    NoteContentChanged();
     return GetFrameCount() - 1;
 }
 
@@ -55,7 +55,7 @@ void CTavimoroDoc::InsertFrame(int i) {
     const auto at = i >= 0 && i < GetFrameCount() ? static_cast<std::size_t>(i) : 0;
     m_frameList.insert(m_frameList.begin() + static_cast<std::ptrdiff_t>(at),
                        std::make_unique<CFrame>(m_nWidth, m_nHeight));
-    SetModifiedFlag();
+    NoteContentChanged();
 }
 
 void CTavimoroDoc::TakeReadFrames(std::vector<std::unique_ptr<CFrame>> frames, int width,
@@ -70,16 +70,23 @@ void CTavimoroDoc::TakeReadFrames(std::vector<std::unique_ptr<CFrame>> frames, i
         return;
     }
     // Outside the frame list the frames go first, where InsertFrame puts a frame.
-    const int at = insertAt >= 0 && insertAt < GetFrameCount() ? insertAt : 0;
+    InsertReadFrames(std::move(frames), insertAt >= 0 && insertAt < GetFrameCount() ? insertAt : 0);
+}
+
+// Every import ends here, so frames taken in mark the document as the frame commands do.
+void CTavimoroDoc::InsertReadFrames(std::vector<std::unique_ptr<CFrame>> frames, int at) {
+    if (frames.empty())
+        return;
     m_frameList.insert(m_frameList.begin() + at, std::make_move_iterator(frames.begin()),
                        std::make_move_iterator(frames.end()));
+    NoteContentChanged();
 }
 
 void CTavimoroDoc::DeleteFrame(int i) {
     if (i < 0 || i >= GetFrameCount())
         throw CInvalidArgException();
     m_frameList.erase(m_frameList.begin() + i);
-    SetModifiedFlag();
+    NoteContentChanged();
 }
 
 void CTavimoroDoc::StoreInMemory(int i) {

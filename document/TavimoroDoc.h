@@ -117,6 +117,10 @@ public:
                       int insertAt, CProgress* progress);
 
     bool IsModified() const { return m_bModified; }
+    // Every change of the animation's content comes here and marks the document modified:
+    // the frame operations and imports of this class, and the view for the pictures it
+    // draws. Opening, a new document and a save clear the flag with SetModifiedFlag(false).
+    void NoteContentChanged() { SetModifiedFlag(true); }
     void SetModifiedFlag(bool modified = true) {
         m_bModified = modified;
         if (modified)
@@ -146,6 +150,8 @@ private:
     // is set (one blank frame when there are none), else inserted before frame insertAt.
     void TakeReadFrames(std::vector<std::unique_ptr<CFrame>> frames, int width, int height,
                         int newDocument, int insertAt);
+    // Imported frames before frame `at`; the frame count appends.
+    void InsertReadFrames(std::vector<std::unique_ptr<CFrame>> frames, int at);
     void CheckPictures(const CPictureSource& source, int newDocument) const;
     // ReadGif's way for GIFs its reader does not take: the file's bytes before the archive's
     // position in seen.

@@ -72,6 +72,7 @@ void CTavimoroView::Mirror(int direction) {
         }
     }
     ClearSelection();
+    NoteFrameChanged();
     // The lift's undo step covers the mirror; its slot now holds the mirrored frame.
     SaveUndo(0);
     m_host.Invalidate(false);
@@ -102,6 +103,7 @@ void CTavimoroView::Negative() {
             for (int x = inFrame.left; x < inFrame.right; ++x)
                 SetMonoPixel(*pBitmap, x, y, !IsWhitePixel(*m_pWorkBitmap, x, y));
     ClearSelection();
+    NoteFrameChanged();
     ComposeCanvas();
     PresentCanvas();
     m_host.Invalidate(true);

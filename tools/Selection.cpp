@@ -55,11 +55,13 @@ void CTavimoroView::ClearSelection() {
         corner = CPoint();
 }
 
-// No undo step of its own: the step recorded when the selection was made covers it.
+// No undo step of its own: the step recorded when the selection was made covers it. The
+// picture still changes, also after a save that came between.
 void CTavimoroView::CommitSelection() {
     if (!m_rcSelOrig.IsRectEmpty() && !m_rcSel.IsRectEmpty()) {
         DrawFloatingSelection(false);
         ClearSelection();
+        NoteFrameChanged();
     }
     ComposeCanvas();
     PresentCanvas();

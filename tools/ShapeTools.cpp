@@ -110,6 +110,8 @@ void CTavimoroView::CommitPolySegment() {
     pFrame->MoveTo(m_ptStart);
     pFrame->LineTo(m_ptEnd);
     pFrame->RestoreDC(saved);
+    // On the frame before the polyline's step is recorded, which a cancel never does.
+    NoteFrameChanged();
     const CRect r = GrownBox(m_ptStart, m_ptEnd, m_nPreviewWidth);
     // Shown without the preview: the segment now sits on the frame.
     const int width = m_nPreviewWidth;

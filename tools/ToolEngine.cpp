@@ -111,9 +111,9 @@ void CTavimoroView::OnToolUp(CPoint /*point*/, int button) {
     }
 }
 
-// What the pen drew so far stays; a pending shape is dropped with its preview. Nothing is
-// recorded: the picture kept in the undo slot at the press is simply overwritten by the next
-// action.
+// What the pen drew so far stays, and so do a polyline's finished segments; a pending shape
+// is dropped with its preview. Nothing is recorded: the picture kept in the undo slot at the
+// press is simply overwritten by the next action.
 void CTavimoroView::CancelTool() {
     switch (m_nTool) {
     case TOOL_PEN:
@@ -121,6 +121,7 @@ void CTavimoroView::CancelTool() {
             if (CDC* pFrame = GetActiveFrameDC())
                 pFrame->RestoreDC(m_nStrokeSaved);
             m_nStrokeSaved = 0;
+            NoteFrameChanged();
         }
         m_penStroke.DeleteObject();
         break;

@@ -39,6 +39,5 @@ void CTavimoroView::OnInsertBitmap() {
     m_ptEnd = CPoint(0, 0);
     ComposeCanvas();
     PresentCanvas();
-    m_doc.SetModifiedFlag(true);
     m_host.Invalidate(false);
 }

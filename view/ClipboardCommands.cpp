@@ -79,7 +79,6 @@ void CTavimoroView::OnEditCut() {
     }
     ComposeCanvas();
     PresentCanvas();
-    m_doc.SetModifiedFlag(true);
 }
 
 // A failed paste leaves the tool floating with nothing in it, and the undo step recorded
@@ -95,5 +94,4 @@ void CTavimoroView::OnEditPaste() {
     m_nHandle = 10;
     ComposeCanvas();
     PresentCanvas();
-    m_doc.SetModifiedFlag(true);
 }

@@ -27,5 +27,4 @@ void CTavimoroView::OnViewProperties() {
     if (!m_host.RunAnimPropertyDlg(time) || time < DEFAULT_TIME_MIN || time > DEFAULT_TIME_MAX)
         return;
     m_doc.SetDefaultTime(time);
-    m_doc.SetModifiedFlag();
 }

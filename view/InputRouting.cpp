@@ -4,6 +4,8 @@
 //
 // The capture is the only record of a pressed button: a press while the view holds it is a
 // polyline's next vertex or, with any other tool, the other button cancelling the drag.
+// A release marks the document modified only through the undo step its tool records, so a
+// click that changes nothing leaves the flag alone.
 #include "TavimoroView.h"
 
 #include <algorithm>
@@ -29,7 +31,6 @@ void CTavimoroView::OnButtonUp(CPoint point, int button) {
         return;
     OnToolUp(point, button);
     m_host.ReleaseCapture();
-    m_doc.SetModifiedFlag(true);
 }
 
 // Without the capture the second click of a double-click is not drawn, so a quick
@@ -39,7 +40,6 @@ void CTavimoroView::OnButtonDblClk(CPoint point, int button) {
         return;
     OnToolUp(point, button);
     m_host.ReleaseCapture();
-    m_doc.SetModifiedFlag(true);
     if (m_nTool == TOOL_POLYLINE) {
         m_bPolyActive = false;
         m_nPreviewWidth = -1;

@@ -26,5 +26,4 @@ void CTavimoroView::MemoryOperation(bool bStore, int index) {
     ComposeCanvas();
     PresentCanvas();
     m_nUndoTop = m_nUndoPos;
-    m_doc.SetModifiedFlag(true);
 }

@@ -10,8 +10,8 @@
 //   view/ToolPreview.cpp              DrawToolPreview
 //   view/FloatingSelectionDrawing.cpp DrawFloatingSelection
 //   view/Coordinates.cpp              ClientToImage, ClampX, ClampY, ImageToClient, SetZoom
-//   view/Undo.cpp                     SaveUndo, ResetUndo, NextUndoSlot, RecordUndoStep,
-//                                     OnEditUndo, OnEditRedo, OnMButtonDown
+//   view/Undo.cpp                     SaveUndo, ResetUndo, NextUndoSlot, NoteFrameChanged,
+//                                     RecordUndoStep, OnEditUndo, OnEditRedo, OnMButtonDown
 //   view/CommandState.cpp             IsCommandEnabled, IsCommandChecked
 //   view/InputRouting.cpp             OnButtonDown, OnButtonUp, OnButtonDblClk, OnMouseMove,
 //                                     OnMouseWheel, EndDrag
@@ -128,8 +128,13 @@ public:
     void SaveUndo(int kind);
     void ResetUndo();
     // m_nUndoPos + 1. At the last slot the oldest slot is dropped instead, so one visit of a
-    // frame keeps its latest 99 steps.
+    // frame keeps its latest 99 steps. Every recorded step passes here, so this is where a
+    // change of the picture marks the document modified.
     void NextUndoSlot();
+    // The active frame's picture changed: the document is modified. What changes it inside a
+    // step already recorded (the floating selection landing, a stroke or polyline cut
+    // short) and Undo and Redo call it themselves.
+    void NoteFrameChanged();
     // SaveUndo(0), NextUndoSlot(), SaveUndo(0): what every action does before it changes
     // the picture. The caller then draws and sets m_nUndoTop where its action says so.
     void RecordUndoStep();

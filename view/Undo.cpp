@@ -1,5 +1,9 @@
 // Undo and redo of the active frame's picture: SaveUndo, ResetUndo, NextUndoSlot,
-// RecordUndoStep, OnEditUndo, OnEditRedo and the middle mouse button (OnMButtonDown).
+// NoteFrameChanged, RecordUndoStep, OnEditUndo, OnEditRedo and the middle mouse button
+// (OnMButtonDown).
+//
+// Every change of the picture is recorded here, so here is where it marks the document
+// modified, not in each command.
 //
 // The slots S[0..99] are walked with a position p (m_nUndoPos) and a top t (m_nUndoTop).
 // The recording protocol keeps S[p − 1] the picture before the last recorded action; after
@@ -25,6 +29,7 @@ void CTavimoroView::ResetUndo() {
 }
 
 void CTavimoroView::NextUndoSlot() {
+    NoteFrameChanged();
     if (m_nUndoPos < UNDO_SLOTS - 1) {
         ++m_nUndoPos;
         return;
@@ -35,6 +40,10 @@ void CTavimoroView::NextUndoSlot() {
         return;
     std::rotate(&m_pUndoBitmaps[0], &m_pUndoBitmaps[1], &m_pUndoBitmaps[0] + UNDO_SLOTS);
     m_nUndoTop = std::max(0, m_nUndoTop - 1);
+}
+
+void CTavimoroView::NoteFrameChanged() {
+    m_doc.NoteContentChanged();
 }
 
 void CTavimoroView::RecordUndoStep() {
@@ -67,8 +76,11 @@ void CTavimoroView::OnEditUndo() {
         m_dcUndo.BitBlt(0, 0, m_nWidth, m_nHeight, pFrame, 0, 0, SRCCOPY);
     }
     m_dcUndo.SelectObject(&m_pUndoBitmaps[m_nUndoPos]);
-    if (pFrame)
+    // After a save, the picture undone to is not the one saved.
+    if (pFrame) {
         pFrame->BitBlt(0, 0, m_nWidth, m_nHeight, &m_dcUndo, 0, 0, SRCCOPY);
+        NoteFrameChanged();
+    }
     // The neighbours did not change, so the onion layer stays.
     ComposeCanvas();
     PresentCanvas();
@@ -81,8 +93,10 @@ void CTavimoroView::OnEditRedo() {
     m_bCanUndo = true;
     m_bCanRedo = m_nUndoPos < m_nUndoTop;
     m_dcUndo.SelectObject(&m_pUndoBitmaps[m_nUndoPos]);
-    if (CDC* pFrame = GetActiveFrameDC())
+    if (CDC* pFrame = GetActiveFrameDC()) {
         pFrame->BitBlt(0, 0, m_nWidth, m_nHeight, &m_dcUndo, 0, 0, SRCCOPY);
+        NoteFrameChanged();
+    }
     ComposeCanvas();
     PresentCanvas();
 }

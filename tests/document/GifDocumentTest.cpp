@@ -311,7 +311,7 @@ TEST_F(GifDocument, ImportInsertsTheFramesBeforeTheGivenOne) {
                 << "at " << c.at << ", index " << i;
             EXPECT_EQ(doc.GetFrameTime(i), times[expected]);
         }
-        EXPECT_FALSE(doc.IsModified()) << "the import leaves the flag as it was";
+        EXPECT_TRUE(doc.IsModified()) << "the imported frames are a change to save";
     }
 }
 

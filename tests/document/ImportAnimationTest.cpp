@@ -70,7 +70,7 @@ TEST_F(ImportAnimation, VersionThreeAppendsTakesDefaultAndMemory) {
     EXPECT_EQ(m_doc.GetDefaultTime(), 7);
     ASSERT_EQ(m_doc.GetMemoryList().size(), 2u);
     EXPECT_EQ(m_doc.GetMemoryBitmap(1)->GetBitmapDimension(), CSize(16, 4));
-    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_TRUE(m_doc.IsModified()) << "the imported frames are a change to save";
 }
 
 TEST_F(ImportAnimation, VersionOneInsertsBeforeTheActiveFrameInFileOrder) {
@@ -138,7 +138,7 @@ TEST_F(ImportAnimation, AFileThatBreaksOffKeepsTheFramesBeforeTheBreakAndSaysSo)
     EXPECT_TRUE(Dot(1, 10, 3));
     EXPECT_TRUE(Dot(2, 11, 3));
     EXPECT_TRUE(Dot(3, 1, 0));
-    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_TRUE(m_doc.IsModified()) << "the frames that came in are a change to save";
 
     // An oversized record is no animation data: the frames before it stay all the same.
     CTvmFileBuilder oversized;

@@ -113,7 +113,7 @@ TEST_F(PictureDocument, AColourGifAsksForAConversionThenComesInConverted) {
     CTavimoroDoc doc;
     Fill(doc, 3);
     const std::string before = Picture(doc, 1);
-    const bool modified = doc.IsModified();
+    doc.SetModifiedFlag(false);
 
     // Open and import both refuse, with the old message and the error that lets the shell
     // offer the conversion; nothing changes.
@@ -126,6 +126,7 @@ TEST_F(PictureDocument, AColourGifAsksForAConversionThenComesInConverted) {
     EXPECT_EQ(result.m_strMessage, MSG_COLOURS);
     ASSERT_EQ(doc.GetFrameCount(), 3);
     EXPECT_EQ(Picture(doc, 1), before);
+    EXPECT_FALSE(doc.IsModified());
 
     // Converted: grey (128) is white at threshold 128 and black at 129; red (76) black.
     auto gif = CGifPictures::ReadFile(path);
@@ -138,7 +139,7 @@ TEST_F(PictureDocument, AColourGifAsksForAConversionThenComesInConverted) {
     EXPECT_EQ(doc.GetFrameTime(1), 4);
     EXPECT_EQ(doc.GetFrameTime(2), 6);
     EXPECT_EQ(Picture(doc, 3), before) << "the former frame 1 follows the imported ones";
-    EXPECT_EQ(doc.IsModified(), modified) << "an import leaves the flag as it was";
+    EXPECT_TRUE(doc.IsModified()) << "the imported frames are a change to save";
 
     settings.m_nThreshold = 129;
     ASSERT_TRUE(doc.OpenPictures(*gif, &settings, path).IsOk());

@@ -160,7 +160,7 @@ TEST_F(FileCommands, ImportsPlaceTheFramesThenResetUndoAndRepaint) {
         EXPECT_EQ(m_host.m_progressSteps.size(), c.steps);
         ExpectImportFollowUps(5);
         EXPECT_TRUE(m_host.m_messages.empty());
-        EXPECT_FALSE(m_doc.IsModified());
+        EXPECT_TRUE(m_doc.IsModified());
     }
 }
 

@@ -90,7 +90,7 @@ TEST_F(ToolEngine, PolylineVerticesAndClosingDoubleClick) {
     Up(6, 5);
     EXPECT_EQ(FrameGrid(0)[1].substr(0, 8), ".######.") << "a vertex is set by the next segment";
     EXPECT_EQ(FrameGrid(0)[5][6], '.') << "the last vertex waits for the double-click";
-    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_TRUE(m_doc.IsModified()) << "the finished segments are on the frame already";
 
     DblClk(6, 5);
     Up(6, 5);
@@ -337,7 +337,7 @@ TEST_F(ToolEngine, OtherButtonCancelsAStrokeKeepingWhatItDrew) {
     Up(9, 9);
     EXPECT_EQ(FrameGrid(0), drawn);
     EXPECT_EQ(m_view.m_nUndoPos, 0);
-    EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_TRUE(m_doc.IsModified()) << "what the stroke drew stays on the frame";
 }
 
 TEST_F(ToolEngine, OtherButtonCancelsAShapeAndHidesItsPreview) {

@@ -49,22 +49,27 @@ TEST_F(Undo, ThreeActionsGoBackAndComeBack) {
     EXPECT_EQ(ComposeGrid()[0], "##......");
 }
 
-// Undo and Redo change the picture only: a saved document stays unmodified, a modified
-// one stays modified.
-TEST_F(Undo, UndoAndRedoLeaveTheModifiedFlag) {
-    for (const bool bModified : {false, true}) {
-        SCOPED_TRACE(bModified);
-        Open(8, 2);
-        Act(0);
-        Act(1);
-        m_doc.SetModifiedFlag(bModified);
-        m_view.OnEditUndo();
-        EXPECT_EQ(Row(), "#.......");
-        EXPECT_EQ(m_doc.IsModified(), bModified);
-        m_view.OnEditRedo();
-        EXPECT_EQ(Row(), "##......");
-        EXPECT_EQ(m_doc.IsModified(), bModified);
-    }
+// Undo and Redo change the picture: after a save, the picture undone or redone to is not the
+// one saved, so quitting must ask. Disabled, they change nothing and leave the flag alone.
+TEST_F(Undo, UndoAndRedoMarkTheDocumentModified) {
+    Act(0);
+    Act(1);
+    m_doc.SetModifiedFlag(false);
+    EXPECT_TRUE(m_view.OnCommand(ID_EDIT_UNDO));
+    EXPECT_EQ(Row(), "#.......");
+    EXPECT_TRUE(m_doc.IsModified());
+    m_doc.SetModifiedFlag(false);
+    EXPECT_TRUE(m_view.OnCommand(ID_EDIT_REDO));
+    EXPECT_EQ(Row(), "##......");
+    EXPECT_TRUE(m_doc.IsModified());
+
+    m_doc.SetModifiedFlag(false);
+    EXPECT_TRUE(m_view.OnCommand(ID_EDIT_REDO)) << "nothing left to redo";
+    m_view.ResetUndo();
+    EXPECT_TRUE(m_view.OnCommand(ID_EDIT_UNDO));
+    m_view.OnMButtonDown({});
+    EXPECT_EQ(Row(), "##......");
+    EXPECT_FALSE(m_doc.IsModified());
 }
 
 TEST_F(Undo, NewActionAfterUndoLosesTheRedo) {
