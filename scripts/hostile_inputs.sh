@@ -102,7 +102,10 @@ check() {
     status=$?
     set -e
     wait 2>/dev/null || true
-    read -r seconds kb <"$work/time" || { seconds=99; kb=0; }
+    # time puts "Command exited with non-zero status" first when the program fails.
+    last=$(tail -n 1 "$work/time")
+    seconds=${last% *}
+    kb=${last#* }
     mb=$((kb / 1024))
     got=accepted
     [ $status -eq 0 ] || got=refused
