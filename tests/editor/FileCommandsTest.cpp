@@ -335,10 +335,11 @@ CRgbPicture WithRed(CRgbPicture picture) {
 
 TEST_F(FileCommands, AColourGifIsImportedOnlyThroughTheConversionTheUserAccepts) {
     using namespace colourgif;
+    // Red, light grey and a black column: three colours, so only a conversion brings them in.
     Bytes indices;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 16; ++x)
-            indices.push_back(x < 8 ? 2 : 3);
+            indices.push_back(x < 8 ? 2 : x < 15 ? 3 : 0);
     const std::string path = PathOf("colour.gif");
     const Bytes file = BuildGif(16, 4, {BLACK, WHITE, RED, {200, 200, 200}},
                                 {CImageSpec{0, 0, 16, 4, indices, 0, -1, {}, false, 9}});
