@@ -22,18 +22,25 @@ std::string GetSequenceFileName(const std::string& base, int index, const char* 
 }
 
 CFileResult ExportPictureSequence(CTavimoroDoc& doc, const std::string& path, const char* extension,
-                                  const CFrameEncoder& encode, CProgress* progress) {
+                                  const CFrameEncoder& encode, CProgress* progress,
+                                  ESequenceFailure onFailure) {
     const std::string base = GetSequenceBaseName(path);
     const CSize size = doc.GetAnimSize();
     const int count = doc.GetFrameCount();
     // One file's bytes, reused for every frame.
     std::vector<std::uint8_t> file;
     CSafeFileBatch batch;
+    // On failure the batch is committed or, when nothing may be left, dropped: its
+    // temporaries go with it.
+    const auto finishFailed = [&] {
+        if (onFailure == SEQUENCE_KEEP_EARLIER)
+            batch.Commit();
+    };
     for (int i = 0; i < count; ++i) {
         const CBitmap& bitmap = *doc.GetFrameBitmap(i);
         const bool bFits = bitmap.IsMonochrome() && bitmap.GetSize() == size;
         if (!bFits || !encode(bitmap, file)) {
-            batch.Commit();
+            finishFailed();
             return FileFailure(EINVAL, "Frame " + std::to_string(i + 1) + " has no picture of " +
                                            std::to_string(size.cx) + " x " +
                                            std::to_string(size.cy));
@@ -41,7 +48,7 @@ CFileResult ExportPictureSequence(CTavimoroDoc& doc, const std::string& path, co
         CFileResult result =
             batch.Add(GetSequenceFileName(base, i, extension), file.data(), file.size());
         if (!result.IsOk()) {
-            batch.Commit();
+            finishFailed();
             return result;
         }
         if (progress && !progress->Step(i + 1, count)) {

@@ -22,9 +22,19 @@ std::string GetSequenceFileName(const std::string& base, int index, const char* 
 // Puts one frame's whole file into out; false when the frame cannot be encoded.
 using CFrameEncoder = std::function<bool(const CBitmap& frame, std::vector<std::uint8_t>& out)>;
 
+// What a failure leaves of a sequence export.
+enum ESequenceFailure {
+    // The files before the failing one are put in place.
+    SEQUENCE_KEEP_EARLIER,
+    // None is: the files already there stay as they were (as long as the sequence fits in
+    // one batch of safe files, that is up to half the open-file limit).
+    SEQUENCE_ALL_OR_NOTHING,
+};
+
 // Every frame as its own file, named from path by GetSequenceFileName. The files are synced
-// and put in place together; the first failure, or a stop asked through progress, ends the
-// export and still puts the files before it in place. A frame the encoder refuses is
-// reported as "Frame N has no picture of W x H".
+// and put in place together; the first failure ends the export and leaves what onFailure
+// says; a stop asked through progress ends it and puts the files before it in place. A frame
+// the encoder refuses is reported as "Frame N has no picture of W x H".
 CFileResult ExportPictureSequence(CTavimoroDoc& doc, const std::string& path, const char* extension,
-                                  const CFrameEncoder& encode, CProgress* progress);
+                                  const CFrameEncoder& encode, CProgress* progress,
+                                  ESequenceFailure onFailure = SEQUENCE_KEEP_EARLIER);

@@ -1,6 +1,6 @@
 // The PNG sequence export: the BMP sequence's names (base + "%04d" + ".png"), each file a
-// 1-bit greyscale PNG that libpng reads back to the frame's exact pixels, and the same
-// stop-on-failure and stop-on-cancel rules.
+// 1-bit greyscale PNG that libpng reads back to the frame's exact pixels; a failure leaves
+// none of the files, a stop keeps those before it.
 #include "ScratchFolder.h"
 #include "ScriptedProgress.h"
 #include "TavimoroDoc.h"
@@ -137,7 +137,7 @@ TEST_F(PngExport, NamesTheFilesAsTheBmpSequenceDoes) {
         EXPECT_TRUE(fs::is_regular_file(m_dir / "old.files" / name)) << name;
 }
 
-TEST_F(PngExport, StopsAtTheFirstFailureAndKeepsTheFilesBeforeIt) {
+TEST_F(PngExport, AFailureLeavesNoPartOfTheSequence) {
     CTavimoroDoc doc;
     MakeFrames(doc, 16, 4, 3);
     std::ofstream(m_dir / "b0000.png") << "old";
@@ -145,9 +145,11 @@ TEST_F(PngExport, StopsAtTheFirstFailureAndKeepsTheFilesBeforeIt) {
     const CFileResult result = doc.ExportPngs(PathOf("b.png"));
     EXPECT_FALSE(result.IsOk());
     EXPECT_NE(result.m_strMessage.find("b0001.png"), std::string::npos) << result.m_strMessage;
-    EXPECT_TRUE(ReadPng(m_dir / "b0000.png").bRead) << "the file before it was replaced";
+    EXPECT_FALSE(ReadPng(m_dir / "b0000.png").bRead) << "the file before it was replaced";
+    EXPECT_EQ(fs::file_size(m_dir / "b0000.png"), 3u);
     EXPECT_TRUE(fs::is_directory(m_dir / "b0001.png"));
-    EXPECT_FALSE(fs::exists(m_dir / "b0002.png"));
+    // Nor any temporary.
+    EXPECT_EQ(ListFiles(), (std::set<std::string>{"b0000.png", "b0001.png"}));
 
     EXPECT_FALSE(doc.ExportPngs(PathOf("gone/c.png")).IsOk());
     EXPECT_FALSE(fs::exists(m_dir / "gone"));
