@@ -351,13 +351,6 @@ bool CCanvasWidget::SetClipboardDib(const std::vector<std::uint8_t>& dib) {
     return PublishDib(QGuiApplication::clipboard(), dib);
 }
 
-EDibStatus CCanvasWidget::GetClipboardDib(std::vector<std::uint8_t>& dib) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return DIB_OPEN_FAILED;
-    return ReadClipboardDib(clipboard->mimeData(), dib);
-}
-
 bool CCanvasWidget::RunFontDlgEt(std::string& text, CTextFont& font) {
     CFontDlgEt dialog(window());
     if (dialog.exec() == QDialog::Rejected)

@@ -10,6 +10,8 @@
 #include <QAbstractScrollArea>
 
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class CMainFrame;
@@ -72,6 +74,9 @@ public:
                                                      std::string& error) override;
     bool RunConvertPictureDlg(CPictureSource& source, const std::string& path,
                               CTwoColourSettings& settings) override;
+    // Decodes the clipboard's picture for the next paste, off this thread, with progress;
+    // false when the user cancelled, and the paste should not happen (CanvasPictures.cpp).
+    bool PreparePaste();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -100,4 +105,6 @@ private:
     // The selection outlines over the picture, each drawn by inversion, so two equal ones
     // cancel as they would on the screen.
     std::vector<CSelOutline> m_outlines;
+    // The picture PreparePaste decoded, until the paste takes it.
+    std::optional<std::pair<EDibStatus, std::vector<std::uint8_t>>> m_preparedPaste;
 };

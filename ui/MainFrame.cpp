@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 
 #include "AboutDlg.h"
+#include "CanvasWidget.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "FrameStrip.h"
@@ -173,6 +174,10 @@ void CMainFrame::AttachView(CTavimoroView* view) {
 void CMainFrame::OnCommand(int id) {
     // Quit or a new document may take this window or the view with it.
     QPointer<CMainFrame> self(this);
+    // A paste decodes its picture first; cancelled there, it changes nothing.
+    auto* canvas = qobject_cast<CCanvasWidget*>(centralWidget());
+    if (id == ID_EDIT_PASTE && canvas && !canvas->PreparePaste())
+        return;
     if (m_pView && m_pView->OnCommand(id)) {
     } else if (OnFrameCommand(id)) {
     } else if (m_pAppTarget) {

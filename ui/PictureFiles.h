@@ -7,6 +7,7 @@
 #include "TwoColourConversion.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -39,7 +40,8 @@ void SetConversionHook(std::function<bool(CPictureSource&, CTwoColourSettings&)>
 // Picture files read one at a time when asked for, all of the first one's size.
 class CQtPictureFiles : public CPictureSource {
 public:
-    // Reads the first file for the size; throws CArchiveException when it cannot.
+    // Measures the first file for the size (decodes it when it is a pipe); throws
+    // CArchiveException when it cannot.
     explicit CQtPictureFiles(std::vector<QByteArray> paths);
 
     int GetWidth() const override { return m_nWidth; }
@@ -50,6 +52,8 @@ public:
 
 private:
     std::vector<QByteArray> m_paths;
+    // The first picture, when it came from a pipe that cannot be read again.
+    QImage m_first;
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::uint64_t m_nBytes = 0;

@@ -11,6 +11,8 @@ class CProgressDisplay : public CProgress {
 public:
     CProgressDisplay(QWidget* parent, const QString& text);
     bool Step(int done, int total) override;
+    // Whether the dialog has appeared (it waits until the work has taken a while).
+    bool IsShown() const { return m_dialog.isVisible(); }
 
 private:
     QProgressDialog m_dialog;

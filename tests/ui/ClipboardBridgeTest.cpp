@@ -1,6 +1,7 @@
 // The editor and the desktop's clipboard: a copy other programs read as an image, images
-// put there by others pasted with the exact-black rule, pictures too large refused before
-// they are decoded, an empty clipboard reported.
+// put there by others pasted with the exact-black rule, only raster types taken, a 24-bit BMP
+// taken as the DIB it holds, pictures too large refused before they are decoded, pictures
+// cut short and an empty clipboard reported.
 #include "ClipboardBridge.h"
 #include "CanvasWidget.h"
 #include "CommandIds.h"
@@ -9,7 +10,9 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QTest>
 
@@ -75,6 +78,9 @@ QImage MixedPicture() {
 
 class CClipboardBridgeTest : public QObject {
     Q_OBJECT
+
+    // Qt's process-wide limit as the program started.
+    int m_nQtLimit = QImageReader::allocationLimit();
 
 private slots:
     void init() { QGuiApplication::clipboard()->clear(); }
@@ -146,6 +152,87 @@ private slots:
                  QStringList{
                      "The picture is too large to paste: its sides may be at most 16384 pixels."});
         QVERIFY(!e.View().m_pSelBitmap);
+    }
+
+    void onlyRasterTypesAreTaken_data() {
+        QTest::addColumn<QString>("mimeType");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("a drawing")
+            << "image/svg+xml"
+            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9000\" "
+                          "height=\"9000\"><rect width=\"9000\" height=\"9000\"/></svg>");
+        // Qt reads it, but it is no type we take.
+        QTest::newRow("another image type")
+            << "image/x-portable-pixmap" << Encode(MixedPicture(), "PPM");
+        QTest::newRow("a BMP offered as PNG") << "image/png" << Encode(MixedPicture(), "BMP");
+        const QByteArray png = Encode(MixedPicture(), "PNG");
+        QTest::newRow("a PNG cut short") << "image/png" << png.left(png.size() - 20);
+    }
+    void onlyRasterTypesAreTaken() {
+        QFETCH(QString, mimeType);
+        QFETCH(QByteArray, bytes);
+        QMimeData mime;
+        mime.setData(mimeType, bytes);
+        std::vector<std::uint8_t> dib;
+        QCOMPARE(ReadClipboardDib(&mime, dib), DIB_NO_DATA);
+        QVERIFY(dib.empty());
+    }
+
+    void aDibOfOurKindIsTakenAsItIs() {
+        // Offered beside a PNG of another picture, the 24-bit BMP wins and is not decoded.
+        QImage picture(3, 1, QImage::Format_RGB888);
+        picture.fill(Qt::white);
+        picture.setPixel(1, 0, qRgb(0, 0, 0));
+        const QByteArray bmp = Encode(picture, "BMP");
+        QMimeData mime;
+        mime.setData("image/png", Encode(QImage(7, 7, QImage::Format_Mono), "PNG"));
+        mime.setData("image/bmp", bmp);
+        std::vector<std::uint8_t> dib;
+        QCOMPARE(ReadClipboardDib(&mime, dib), DIB_OK);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(dib.data()), qsizetype(dib.size())),
+                 bmp.mid(14));
+    }
+
+    void aHeaderClaimingMoreThanItsBytesIsRefusedAndQtsLimitStays() {
+        // 16000 x 16000 RGB from a hundred bytes: refused on its header, at once.
+        const auto chunk = [](const QByteArray& type, const QByteArray& data) {
+            const QByteArray body = type + data;
+            std::uint32_t crc = 0xFFFFFFFF; // PNG's CRC-32, which Qt checks
+            for (const char c : body) {
+                crc ^= static_cast<std::uint8_t>(c);
+                for (int k = 0; k < 8; ++k)
+                    crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+            }
+            QByteArray out;
+            for (const std::uint32_t v : {std::uint32_t(data.size()), 0u, ~crc})
+                for (int i = 3; i >= 0; --i)
+                    out += static_cast<char>(v >> (8 * i));
+            return out.left(4) + body + out.right(4);
+        };
+        const QByteArray ihdr("\x00\x00\x3e\x80\x00\x00\x3e\x80\x08\x02\x00\x00\x00", 13);
+        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) +
+                               chunk("IDAT", qCompress(QByteArray(100, '\0')).mid(4)) +
+                               chunk("IEND", {});
+
+        CEditor e;
+        auto* mime = new QMimeData;
+        mime->setData("image/png", png);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        QElapsedTimer clock;
+        clock.start();
+        e.m_frame.OnCommand(ID_EDIT_PASTE);
+        QVERIFY(clock.elapsed() < 1000);
+        QCOMPARE(e.m_messages,
+                 QStringList{
+                     "The picture is too large to paste: its sides may be at most 16384 pixels."});
+        // A picture that is pasted leaves Qt's own limit as it was, too.
+        auto* good = new QMimeData;
+        good->setData("image/png", Encode(MixedPicture(), "PNG"));
+        QGuiApplication::clipboard()->setMimeData(good);
+        e.m_frame.OnCommand(ID_EDIT_PASTE);
+        QCOMPARE(e.m_messages.size(), 1);
+        QCOMPARE(e.View().m_rcSelOrig, CRect(0, 0, 5, 2));
+        QCOMPARE(QImageReader::allocationLimit(), m_nQtLimit);
     }
 
     void emptyClipboardSaysSo() {
