@@ -1,5 +1,6 @@
 // The memory store through the view, and the panel's pictures: thumbnail sizes and
 // thumbnails.
+#include "CommandIds.h"
 #include "MemoryThumbnail.h"
 #include "ViewFixture.h"
 
@@ -8,7 +9,7 @@ namespace {
 class MemoryStore : public CViewTest {
 protected:
     MemoryStore() { Open(8, 2, 2); }
-    bool CanUndo() { return m_view.m_nUndoTop > 0 && m_view.m_nUndoPos > 0; }
+    bool CanUndo() { return m_view.IsCommandEnabled(ID_EDIT_UNDO); }
 };
 
 } // namespace
@@ -44,6 +45,7 @@ TEST_F(MemoryStore, StoringCopiesTheActiveFrameAndChangesNothingElse) {
     EXPECT_EQ(GridFrom(*m_doc.GetMemoryBitmap(0)), (Grid{"#.......", "........"}));
     EXPECT_FALSE(m_doc.IsModified());
     EXPECT_EQ(m_view.m_nUndoPos, 0);
+    EXPECT_FALSE(CanUndo());
     EXPECT_EQ(m_host.CallsStartingWith("RefreshMemoryPanel").size(), 1u);
 }
 
@@ -60,13 +62,16 @@ TEST_F(MemoryStore, RestoringStampsTheBlackPixelsAsOneUndoStep) {
     m_view.MemoryOperation(false, -1);
     EXPECT_EQ(FrameGrid(1), (Grid{"......#.", ".......#"}));
     EXPECT_FALSE(m_doc.IsModified());
+    EXPECT_FALSE(CanUndo());
 
     m_view.MemoryOperation(false, 0);
     EXPECT_EQ(FrameGrid(1), (Grid{"##....#.", ".......#"}));
     EXPECT_EQ(ComposeGrid(), FrameGrid(1));
     EXPECT_TRUE(m_doc.IsModified());
+    EXPECT_TRUE(CanUndo());
     m_view.OnEditUndo();
     EXPECT_EQ(FrameGrid(1), (Grid{"......#.", ".......#"}));
+    EXPECT_FALSE(CanUndo()) << "one step";
     m_view.OnEditRedo();
     EXPECT_EQ(FrameGrid(1), (Grid{"##....#.", ".......#"}));
 }

@@ -3,7 +3,9 @@
 #include "MouseFixture.h"
 #include "SelQuadPixels.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -19,6 +21,14 @@ protected:
     static Grid White(int width, int height) { return Grid(height, std::string(width, '.')); }
     static Grid Part(const Grid& rows, const CRect& r) {
         return GridPart(rows, r.left, r.top, r.right, r.bottom);
+    }
+    // White with black over the part of r that lies on the 40 × 30 picture.
+    static Grid Block(const CRect& r) {
+        Grid rows = White(40, 30);
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, 30); ++y)
+            for (int x = std::max(r.left, 0); x < std::min(r.right, 40); ++x)
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = '#';
+        return rows;
     }
     void Mode(int mode) { m_view.OnCommand(ID_SELMODE_SCALE + mode); }
     // The rubber band from one corner to the other, released there: the lift.
@@ -62,6 +72,33 @@ TEST_F(Selection, ClickWithoutMovementLiftsNothing) {
     EXPECT_EQ(FrameGrid(0), picture);
 }
 
+// However the band is dragged, the same rectangle is lifted.
+TEST_F(Selection, RubberBandInEveryDirectionLiftsTheSamePixels) {
+    const Grid picture = Pattern(40, 30);
+    Grid hole = picture;
+    for (int y = 10; y < 15; ++y)
+        hole[static_cast<std::size_t>(y)].replace(10, 10, 10, '.');
+    const struct {
+        const char* direction;
+        CPoint from, to;
+    } bands[] = {{"down-right", {10, 10}, {20, 15}},
+                 {"up-left", {20, 15}, {10, 10}},
+                 {"up-right", {10, 15}, {20, 10}},
+                 {"down-left", {20, 10}, {10, 15}}};
+    for (const auto& band : bands) {
+        SCOPED_TRACE(band.direction);
+        PaintFrame(0, picture);
+        Select(band.from.x, band.from.y, band.to.x, band.to.y);
+        EXPECT_EQ(m_view.m_nTool, TOOL_FLOATING);
+        EXPECT_EQ(m_view.m_rcSelOrig, CRect(10, 10, 20, 15));
+        ASSERT_TRUE(m_view.m_pSelBitmap);
+        EXPECT_EQ(GridFrom(*m_view.m_pSelBitmap), Part(picture, {10, 10, 20, 15}));
+        EXPECT_EQ(FrameGrid(0), hole);
+        Click(35, 25);
+        EXPECT_EQ(FrameGrid(0), picture);
+    }
+}
+
 // Past the frame the lifted picture is paper, so moving it in brings no ink along.
 TEST_F(Selection, RubberBandPastTheFrameLiftsPaperThere) {
     PaintBlack();
@@ -100,19 +137,33 @@ struct CScaleCase {
     int mode;
     CPoint press, release;
     CRect expected;
+    CRect lifted{10, 10, 30, 20};
 };
+
+void PrintTo(const CScaleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScaleDrag : public Selection, public ::testing::WithParamInterface<CScaleCase> {};
 
+// A solid block lifted: wherever it is stretched to, the ink shown is exactly the new
+// rectangle, at the drag step itself, with the outline around it.
 TEST_P(ScaleDrag, ReshapesTheSelection) {
     const CScaleCase& c = GetParam();
     Mode(c.mode);
-    Select(10, 10, 30, 20);
-    Drag({c.press, c.release});
+    PaintFrame(0, Block(c.lifted));
+    Select(c.lifted.left, c.lifted.top, c.lifted.right, c.lifted.bottom);
+    Down(c.press.x, c.press.y);
+    Move(c.release.x, c.release.y);
     EXPECT_EQ(m_view.m_rcSel, c.expected);
-    // The picture is stretched into the new rectangle at every step.
-    m_view.ComposeCanvas();
-    EXPECT_EQ(m_host.m_outlines.size(), 1u);
+    EXPECT_EQ(ComposeGrid(), Block(c.expected));
+    CSelOutline outline;
+    ASSERT_TRUE(m_view.MakeSelFrameOutline(c.expected, 4, outline));
+    EXPECT_EQ(m_host.m_outlines, std::vector<CSelOutline>{outline});
+    Up(c.release.x, c.release.y);
+    EXPECT_EQ(m_view.m_rcSel, c.expected);
+    Click(39, 29);
+    EXPECT_EQ(FrameGrid(0), Block(c.expected)) << "lands as shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -126,6 +177,35 @@ INSTANTIATE_TEST_SUITE_P(
             "LeftPastRightStopsAtOnePixel", SELMODE_SCALE, {10, 15}, {38, 15}, {29, 10, 30, 20}},
         CScaleCase{
             "RightPastLeftStopsAtOnePixel", SELMODE_SCALE, {30, 15}, {1, 15}, {10, 10, 11, 20}},
+        // Stopping exactly on the opposite edge leaves one pixel too.
+        CScaleCase{
+            "TopOntoBottomLeavesOnePixel", SELMODE_SCALE, {20, 10}, {20, 20}, {10, 19, 30, 20}},
+        CScaleCase{
+            "BottomOntoTopLeavesOnePixel", SELMODE_SCALE, {20, 20}, {20, 10}, {10, 10, 30, 11}},
+        CScaleCase{
+            "LeftOntoRightLeavesOnePixel", SELMODE_SCALE, {10, 15}, {30, 15}, {29, 10, 30, 20}},
+        CScaleCase{
+            "RightOntoLeftLeavesOnePixel", SELMODE_SCALE, {30, 15}, {10, 15}, {10, 10, 11, 20}},
+        CScaleCase{"UniformTopOntoBottomLeavesOnePixel",
+                   SELMODE_UNIFORM_SCALE,
+                   {20, 10},
+                   {20, 20},
+                   {19, 19, 21, 20}},
+        CScaleCase{"UniformBottomOntoTopLeavesOnePixel",
+                   SELMODE_UNIFORM_SCALE,
+                   {20, 20},
+                   {20, 10},
+                   {19, 10, 21, 11}},
+        CScaleCase{"UniformLeftOntoRightLeavesOnePixel",
+                   SELMODE_UNIFORM_SCALE,
+                   {10, 15},
+                   {30, 15},
+                   {29, 15, 30, 16}},
+        CScaleCase{"UniformRightOntoLeftLeavesOnePixel",
+                   SELMODE_UNIFORM_SCALE,
+                   {30, 15},
+                   {10, 15},
+                   {10, 15, 11, 16}},
         CScaleCase{"CornerMovesBothEdges", SELMODE_SCALE, {30, 20}, {34, 25}, {10, 10, 34, 25}},
         CScaleCase{"InsideMoves", SELMODE_SCALE, {15, 12}, {12, 17}, {7, 15, 27, 25}},
         CScaleCase{"UniformTopUpDoublesAroundTheCentre",
@@ -140,7 +220,33 @@ INSTANTIATE_TEST_SUITE_P(
                    {10, 13, 20, 17}},
         // Proportions asking for less than a pixel still leave one: the picture stays.
         CScaleCase{
-            "UniformNeverVanishes", SELMODE_UNIFORM_SCALE, {30, 15}, {0, 15}, {10, 15, 11, 16}}),
+            "UniformNeverVanishes", SELMODE_UNIFORM_SCALE, {30, 15}, {0, 15}, {10, 15, 11, 16}},
+        // A 24 × 8 selection away from the diagonal: a width taken for a height, or a centre
+        // taken from the wrong axis, lands elsewhere.
+        CScaleCase{"UniformWideTopUp",
+                   SELMODE_UNIFORM_SCALE,
+                   {16, 6},
+                   {16, 2},
+                   {-2, 2, 34, 14},
+                   {4, 6, 28, 14}},
+        CScaleCase{"UniformWideBottomDown",
+                   SELMODE_UNIFORM_SCALE,
+                   {16, 14},
+                   {16, 16},
+                   {1, 6, 31, 16},
+                   {4, 6, 28, 14}},
+        CScaleCase{"UniformWideLeftIn",
+                   SELMODE_UNIFORM_SCALE,
+                   {4, 10},
+                   {10, 10},
+                   {10, 7, 28, 13},
+                   {4, 6, 28, 14}},
+        CScaleCase{"UniformWideRightOut",
+                   SELMODE_UNIFORM_SCALE,
+                   {28, 10},
+                   {34, 10},
+                   {4, 5, 34, 15},
+                   {4, 6, 28, 14}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Selection, UniformStretchShowsThePictureDoubled) {
@@ -279,6 +385,31 @@ TEST_F(Selection, DistortMovesOneCornerAndRemapsAtTheRelease) {
     EXPECT_EQ(FrameGrid(0), GridFrom(expected));
 }
 
+// Each corner handle takes its own corner, and only that one, to the mouse.
+TEST_F(Selection, DistortEachCornerMovesOnlyItself) {
+    const CPoint lifted[4] = {{10, 10}, {30, 10}, {30, 20}, {10, 20}};
+    const struct {
+        int handle, corner;
+        CPoint to;
+    } corners[] = {{2, 0, {6, 5}}, {4, 1, {35, 4}}, {9, 2, {36, 27}}, {7, 3, {4, 26}}};
+    Mode(SELMODE_DISTORT);
+    for (const auto& c : corners) {
+        SCOPED_TRACE(c.handle);
+        Select(10, 10, 30, 20);
+        const CPoint from = lifted[c.corner];
+        Down(from.x, from.y);
+        EXPECT_EQ(m_view.m_nHandle, c.handle);
+        Move(c.to.x, c.to.y);
+        Up(c.to.x, c.to.y);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(m_view.m_ptQuad[i], i == c.corner ? c.to : lifted[i]) << "corner " << i;
+        CSelOutline expected;
+        ASSERT_TRUE(m_view.MakeSelQuadOutline(m_view.m_ptQuad, 4, expected));
+        EXPECT_EQ(m_host.m_outlines, std::vector<CSelOutline>{expected});
+        Click(20, 28);
+    }
+}
+
 TEST_F(Selection, TransparencyToggleRedrawsAtOnceAndModesWaitForThePaste) {
     Grid frame = Grid(30, std::string(40, '#'));
     for (int y = 0; y < 10; ++y)
@@ -322,6 +453,29 @@ TEST_F(Selection, LiftTransformAndPasteAreOneUndoStep) {
     EXPECT_FALSE(CanUndo());
     m_view.OnCommand(ID_EDIT_REDO);
     EXPECT_EQ(FrameGrid(0), edited);
+}
+
+// Undo straight after the lift gives the frame back whole, and a new band lifts again.
+TEST_F(Selection, UndoRightAfterTheLiftRestoresTheFrame) {
+    const Grid picture = Pattern(40, 30);
+    for (int mode : {SELMODE_SCALE, SELMODE_ROTATE}) {
+        SCOPED_TRACE(mode);
+        PaintFrame(0, picture);
+        Tool(TOOL_SELECTION);
+        Mode(mode);
+        Select(10, 10, 20, 15);
+        ASSERT_NE(FrameGrid(0), picture);
+        ASSERT_TRUE(CanUndo());
+        m_view.OnCommand(ID_EDIT_UNDO);
+        EXPECT_EQ(FrameGrid(0), picture);
+        EXPECT_EQ(ComposeGrid(), picture);
+        EXPECT_TRUE(m_view.m_rcSelOrig.IsRectEmpty());
+        EXPECT_FALSE(CanUndo());
+        Select(5, 5, 9, 9);
+        EXPECT_EQ(m_view.m_rcSelOrig, CRect(5, 5, 9, 9));
+        EXPECT_EQ(GridFrom(*m_view.m_pSelBitmap), Part(picture, {5, 5, 9, 9}));
+        m_view.OnCommand(ID_EDIT_UNDO);
+    }
 }
 
 TEST_F(Selection, UndoWhileFloatingPastesFirstThenRestores) {
@@ -370,18 +524,24 @@ struct CHitCase {
     int mode;
     CPoint point;
     int code;
+    CRect rect{10, 10, 30, 20};
 };
+
+void PrintTo(const CHitCase& c, std::ostream* os) {
+    *os << "mode " << c.mode << " at (" << c.point.x << ", " << c.point.y << ") on (" << c.rect.left
+        << ", " << c.rect.top << ")-(" << c.rect.right << ", " << c.rect.bottom << ")";
+}
 
 class HitTest : public CViewTest, public ::testing::WithParamInterface<CHitCase> {};
 
-// Rectangle (10, 10)-(30, 20) in the scale modes, its four corners as a quadrilateral in the
-// rotate and distort modes.
+// Rectangle (10, 10)-(30, 20) unless a row names another in the scale modes, its four corners
+// as a quadrilateral in the rotate and distort modes.
 TEST_P(HitTest, FindsTheHandle) {
     const CHitCase& c = GetParam();
     m_view.m_nSelMode = c.mode;
     const CPoint quad[4] = {{10, 10}, {30, 10}, {30, 20}, {10, 20}};
     const int code = c.mode >= SELMODE_ROTATE ? CTavimoroView::HitTestSelQuad(quad, 2, c.point)
-                                              : m_view.HitTestSelRect({10, 10, 30, 20}, 2, c.point);
+                                              : m_view.HitTestSelRect(c.rect, 2, c.point);
     EXPECT_EQ(code, c.code);
 }
 
@@ -400,6 +560,18 @@ INSTANTIATE_TEST_SUITE_P(
         CHitCase{SELMODE_UNIFORM_SCALE, {10, 10}, 1}, CHitCase{SELMODE_UNIFORM_SCALE, {30, 20}, 0},
         CHitCase{SELMODE_UNIFORM_SCALE, {29, 19}, 1}, CHitCase{SELMODE_UNIFORM_SCALE, {20, 11}, 3},
         CHitCase{SELMODE_UNIFORM_SCALE, {31, 15}, 6},
+        // A 3 × 3 rectangle: every box overlaps others, and the order decides.
+        CHitCase{SELMODE_SCALE, {10, 10}, 3, {10, 10, 13, 13}},
+        CHitCase{SELMODE_SCALE, {12, 10}, 3, {10, 10, 13, 13}},
+        CHitCase{SELMODE_SCALE, {8, 8}, 2, {10, 10, 13, 13}},
+        CHitCase{SELMODE_SCALE, {8, 10}, 2, {10, 10, 13, 13}},
+        CHitCase{SELMODE_SCALE, {14, 9}, 4, {10, 10, 13, 13}},
+        CHitCase{SELMODE_SCALE, {10, 12}, 8, {10, 10, 13, 13}},
+        CHitCase{SELMODE_SCALE, {8, 12}, 7, {10, 10, 13, 13}},
+        CHitCase{SELMODE_SCALE, {14, 12}, 9, {10, 10, 13, 13}},
+        CHitCase{SELMODE_UNIFORM_SCALE, {8, 10}, 5, {10, 10, 13, 13}},
+        CHitCase{SELMODE_UNIFORM_SCALE, {14, 11}, 6, {10, 10, 13, 13}},
+        CHitCase{SELMODE_UNIFORM_SCALE, {10, 12}, 8, {10, 10, 13, 13}},
         // Quadrilateral: corners within 2 inclusive; inside strictly, not on an edge.
         CHitCase{SELMODE_ROTATE, {12, 12}, 2}, CHitCase{SELMODE_ROTATE, {28, 8}, 4},
         CHitCase{SELMODE_ROTATE, {32, 22}, 9}, CHitCase{SELMODE_DISTORT, {8, 22}, 7},

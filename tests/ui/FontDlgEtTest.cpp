@@ -1,6 +1,7 @@
 // Lettering in the shell: the font dialog's text box follows the chosen font, the renderer
-// measures lines and cells in frame pixels and shows every style, and the text command runs
-// the dialog and floats what it rendered, at any zoom.
+// draws a stem where the face puts it, measures lines and cells in frame pixels and shows
+// every style, and the text command runs the dialog and floats the text, at any zoom, until it
+// lands on the frame.
 #include "FontDlgEt.h"
 #include "CanvasWidget.h"
 #include "CommandIds.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -24,12 +26,26 @@ CTextFont Font(int points, int weight = 400) {
     return font;
 }
 
+bool IsBlack(const CBitmap& image, int x, int y) {
+    return ((image.GetRow(y)[x >> 3] >> (7 - (x & 7))) & 1) == 0;
+}
+
 int CountBlack(const CBitmap& image) {
     int n = 0;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x)
             n += (image.GetRow(y)[x >> 3] >> (7 - (x & 7))) & 1 ? 0 : 1;
     return n;
+}
+
+// The smallest rectangle holding the black pixels of rows [top, bottom).
+QRect InkBounds(const CBitmap& image, int top, int bottom) {
+    QRect bounds;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.GetWidth(); ++x)
+            if (IsBlack(image, x, y))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
 }
 
 // Black pixels in rows [top, bottom).
@@ -57,6 +73,32 @@ class CFontDlgEtTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // A straight stem is drawn as exactly the box the face gives its glyph, standing on the
+    // baseline of its line's cell.
+    void aStemFillsTheFacesBoxOnTheBaseline() {
+        for (const int points : {8, 12, 20, 48}) {
+            for (const char* glyph : {"I", "l"}) {
+                const CTextFont font = Font(points);
+                const QFontMetrics metrics(MakeTextFont(font));
+                const QRect box = metrics.tightBoundingRect(glyph).translated(0, metrics.ascent());
+                QVERIFY(!box.isEmpty());
+                const QString twoLines = QString(glyph) + "\n" + glyph;
+                const CBitmap image = RenderTextBitmap(twoLines, font);
+                QCOMPARE(image.GetHeight(), 2 * points);
+                for (int y = 0; y < image.GetHeight(); ++y)
+                    for (int x = 0; x < image.GetWidth(); ++x) {
+                        const bool bInk = box.contains(x, y) || box.contains(x, y - points);
+                        QVERIFY2(IsBlack(image, x, y) == bInk,
+                                 qPrintable(QString("%1 at %2: (%3, %4)")
+                                                .arg(glyph)
+                                                .arg(points)
+                                                .arg(x)
+                                                .arg(y)));
+                    }
+            }
+        }
+    }
+
     void linesAndCellsAreMeasuredInFramePixels() {
         const CBitmap longer = RenderTextBitmap("Lettering", Font(12));
         QCOMPARE(longer.GetHeight(), 12);
@@ -153,7 +195,25 @@ private slots:
             QCOMPARE(v.m_rcSelOrig.Height(), 16);
             QCOMPARE(v.m_rcSelOrig.TopLeft(), CPoint(0, 0));
             QCOMPARE(chosen.nPointSize10, 80);
-            QVERIFY(SamePixels(*v.m_pSelBitmap, RenderTextBitmap("Hi\nthere", chosen)));
+            // One cell a line: the longer second line sets the width and reaches further
+            // right than the first.
+            const CBitmap text = *v.m_pSelBitmap;
+            QCOMPARE(v.m_rcSelOrig.Width(),
+                     QFontMetrics(MakeTextFont(chosen)).horizontalAdvance("there"));
+            const QRect first = InkBounds(text, 0, 8);
+            const QRect second = InkBounds(text, 8, 16);
+            QVERIFY(!first.isEmpty() && !second.isEmpty());
+            QVERIFY(second.right() > first.right() + 5);
+            // The next tool command lands it on the frame's top-left corner, black on white.
+            v.OnCommand(ID_TOOL_SELECTION + TOOL_PEN);
+            CDC& landed = *doc.GetFrameDC(0);
+            const CSize size = doc.GetAnimSize();
+            for (int y = 0; y < size.cy; ++y)
+                for (int x = 0; x < size.cx; ++x) {
+                    const bool bInk =
+                        x < text.GetWidth() && y < text.GetHeight() && IsBlack(text, x, y);
+                    QCOMPARE(landed.GetPixel(x, y), bInk ? CR_BLACK : CR_WHITE);
+                }
         }
     }
 
