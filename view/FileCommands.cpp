@@ -128,6 +128,7 @@ void CTavimoroView::OnFileExportGif() {
     const auto path = m_host.GetSaveFileName(FILTER_GIF, "gif", {});
     if (!path)
         return;
+    LandSelection();
     CFileResult result;
     {
         const auto progress = m_host.BeginProgress("Exporting GIF…");
@@ -140,6 +141,7 @@ void CTavimoroView::OnFileExportBmp() {
     const auto path = m_host.GetSaveFileName(FILTER_BMP, "bmp", {});
     if (!path)
         return;
+    LandSelection();
     CFileResult result;
     {
         const auto progress = m_host.BeginProgress("Exporting BMP files…");
@@ -152,6 +154,7 @@ void CTavimoroView::OnFileExportPng() {
     const auto path = m_host.GetSaveFileName(FILTER_PNG, "png", {});
     if (!path)
         return;
+    LandSelection();
     CFileResult result;
     {
         const auto progress = m_host.BeginProgress("Exporting PNG files…");

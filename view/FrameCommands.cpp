@@ -1,10 +1,15 @@
 // Moving between frames and changing the frame list at the active position: OnFramePrevious,
 // OnFrameNext, OnFrameInsert, OnFrameDelete, OnFrameClear, the navigator's OnNavFirst,
 // OnNavBackTen, OnNavBack, OnNavForward, OnNavForwardTen and OnNavLast, and what they all
-// share, BeginFrameCommand and ShowActiveFrame.
+// share, BeginFrameCommand (and LandSelection, which saves and exports use too) and
+// ShowActiveFrame.
 #include "TavimoroView.h"
 
 void CTavimoroView::BeginFrameCommand() {
+    LandSelection();
+}
+
+void CTavimoroView::LandSelection() {
     // A stroke's pen must leave the frame it was selected into before the frame changes.
     EndDrag();
     if (m_nTool == TOOL_FLOATING)

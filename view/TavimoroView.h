@@ -23,7 +23,7 @@
 //   view/MemoryCommands.cpp           MemoryOperation
 //   view/FrameCommands.cpp            OnFramePrevious, OnFrameNext, OnFrameInsert,
 //                                     OnFrameDelete, OnFrameClear, the navigator commands,
-//                                     BeginFrameCommand, ShowActiveFrame
+//                                     BeginFrameCommand, LandSelection, ShowActiveFrame
 //   view/FrameStripCommands.cpp       GoToFrame, OnMoveFrame (the frame strip's click and
 //                                     drag)
 //   view/ZoomCommands.cpp             OnZoomIn, OnZoomOut, OnZoomFit, FitZoom
@@ -219,6 +219,9 @@ public:
     // What every frame command does first: no drag left open, a floating selection landed on
     // the frame it was made on.
     void BeginFrameCommand();
+    // The same before the document is written (save, export), so that the file holds what
+    // the canvas shows and not the hole a lifted selection left.
+    void LandSelection();
     // Duration field, fresh undo history, onion layer and the whole picture for m_nFrame.
     void ShowActiveFrame();
 

@@ -173,6 +173,38 @@ TEST_F(FileCommands, AnImportLandsAFloatingSelectionOnItsOwnFrameFirst) {
     EXPECT_EQ(FrameGrid(1)[2], "................") << "the imported frame now at its index";
 }
 
+// A lifted selection left white behind it; the files must hold what the canvas shows.
+TEST_F(FileCommands, ExportsLandAFloatingSelectionFirst) {
+    struct CCase {
+        int id;
+        const char* answer;
+        const char* written; // a file that holds frame 1, as a document opens it
+    };
+    const CCase cases[] = {
+        {ID_FILE_EXPORT_GIF, "walk.gif", nullptr},
+        {ID_FILE_EXPORT_BMP, "walk.bmp", "walk0001.bmp"},
+        {ID_FILE_EXPORT_PNG, "walk.png", "walk0001.png"},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Prepare();
+        m_view.FloatSelection(MonoFromGrid({"##"}), CRect(12, 2, 14, 3));
+        m_host.m_fileAnswers.push_back(PathOf(c.answer));
+        m_view.OnCommand(c.id);
+        EXPECT_TRUE(m_view.m_rcSel.IsRectEmpty()) << "landed";
+        EXPECT_EQ(FrameGrid(1)[2], "............##..");
+        if (c.written) {
+            EXPECT_TRUE(fs::is_regular_file(m_dir / c.written));
+            continue;
+        }
+        CTavimoroDoc exported;
+        ASSERT_TRUE(exported.OnOpenDocument(PathOf(c.answer)).IsOk());
+        ASSERT_EQ(exported.GetFrameCount(), 3);
+        EXPECT_EQ(exported.GetFrameDC(1)->GetPixel(12, 2), CR_BLACK);
+        EXPECT_EQ(exported.GetFrameDC(1)->GetPixel(13, 2), CR_BLACK);
+    }
+}
+
 TEST_F(FileCommands, ExportsWriteTheFilesAndLeaveTheViewAlone) {
     m_host.m_fileAnswers.push_back(PathOf("walk.gif"));
     m_view.OnCommand(ID_FILE_EXPORT_GIF);
