@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -17,9 +18,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The file's content, or empty when it cannot be read; small files only.
+// A regular file of the user's own in the folder, opened without following a link; -1 for
+// anything else.
+int OpenOwnFile(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The file's content, or empty when it cannot be read or is not the user's own; small files
+// only.
 std::string ReadSmallFile(const fs::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenOwnFile(path);
     if (fd < 0)
         return {};
     std::string text;
@@ -29,6 +45,37 @@ std::string ReadSmallFile(const fs::path& path) {
         text.append(buffer, static_cast<std::size_t>(n));
     ::close(fd);
     return text;
+}
+
+std::string ModeText(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+// Empty when the folder is the user's alone; else why it is not, in words.
+std::string CheckPrivateFolder(const fs::path& folder) {
+    struct stat info {};
+    // A link the user made to a folder elsewhere is the user's choice; one made by anyone
+    // else is not.
+    if (::lstat(folder.c_str(), &info) == 0 && S_ISLNK(info.st_mode) && info.st_uid != ::geteuid())
+        return "The folder for recovery copies, " + folder.string() +
+               ", is a link made by another user.";
+    if (::stat(folder.c_str(), &info) != 0)
+        return "Cannot use the folder for recovery copies, " + folder.string() + ": " +
+               std::strerror(errno);
+    if (!S_ISDIR(info.st_mode))
+        return "Cannot use the folder for recovery copies, " + folder.string() +
+               ": it is not a folder.";
+    if (info.st_uid != ::geteuid())
+        return "The folder for recovery copies, " + folder.string() + ", belongs to another user.";
+    if ((info.st_mode & 077) != 0)
+        return "The folder for recovery copies, " + folder.string() + ", is open to other users (" +
+               ModeText(info.st_mode) +
+               "); unsaved work is copied there only once it is yours "
+               "alone (chmod 700 " +
+               folder.string() + ").";
+    return {};
 }
 
 // The lock of the instance id, taken without waiting; -1 when its instance still runs (or
@@ -84,12 +131,21 @@ bool CRecoveryStore::Open(std::string* reason) {
     if (m_folder.empty())
         return fail("No folder for recovery copies:", ENOENT);
     std::error_code error;
-    if (!fs::is_directory(m_folder, error)) {
-        fs::create_directories(m_folder, error);
+    struct stat info {};
+    if (::lstat(m_folder.c_str(), &info) != 0 && errno == ENOENT) {
+        // Copies of the user's work are the user's alone from the start.
+        fs::create_directories(m_folder.parent_path(), error);
         if (error)
             return fail("Cannot make", error.value());
-        // Copies of the user's work are the user's alone.
-        fs::permissions(m_folder, fs::perms::owner_all, error);
+        if (::mkdir(m_folder.c_str(), 0700) != 0 && errno != EEXIST)
+            return fail("Cannot make", errno);
+    }
+    // One that is there already is used only when no one else can read or plant anything in
+    // it; the editor works on without copies otherwise.
+    if (const std::string refusal = CheckPrivateFolder(m_folder); !refusal.empty()) {
+        if (reason)
+            *reason = refusal;
+        return false;
     }
     // pid and time: a later process with the same pid never takes a dead one's name.
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -104,7 +160,8 @@ bool CRecoveryStore::Open(std::string* reason) {
             id += std::to_string(attempt);
         }
         const fs::path lock = FileOf(id, LOCK_EXTENSION);
-        const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(lock.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
@@ -142,7 +199,9 @@ std::vector<CRecoveryCopy> CRecoveryStore::ClaimOrphans() {
             continue;
         struct stat info {};
         const fs::path copy = FileOf(id, COPY_EXTENSION);
-        if (::stat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        // Only a file of the user's own is a copy; a link is not followed.
+        if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid()) {
             // Gone without a copy (nothing was unsaved): only its lock is left to clear.
             ::unlink(FileOf(id, PATH_EXTENSION).c_str());
             ::unlink(lock.c_str());
@@ -194,11 +253,38 @@ void CRecoveryStore::Release(const CRecoveryCopy& orphan) {
 CFileResult CRecoveryStore::WriteCopy(CTavimoroDoc& copy) {
     if (!IsOpen())
         return FileFailure(EBADF, "The recovery folder is not open.");
+    // Private files replace whatever their names are, links included, and are 0600.
     const std::string& path = copy.GetPathName();
-    CFileResult result = WriteFileSafely(FileOf(m_strId, PATH_EXTENSION), path.data(), path.size());
+    CFileResult result = WriteFileSafely(FileOf(m_strId, PATH_EXTENSION), path.data(), path.size(),
+                                         GetSystemFileCalls(), SAFE_WRITE_PRIVATE);
+    if (!result.IsOk())
+        return result;
+    CSafeFileWriter writer(GetCopyPath(), GetSystemFileCalls(), SAFE_WRITE_PRIVATE);
+    CSafeWriterSink sink(writer);
+    try {
+        CArchive ar(sink, GetCopyPath().string());
+        copy.Serialize(ar);
+    } catch (const CArchiveException& e) {
+        if (e.GetCause() == CArchiveException::writeFailed)
+            return writer.GetResult();
+        writer.Discard();
+        return FileFailure(EFBIG, e.what());
+    }
+    result = writer.Commit();
     if (result.IsOk())
-        result = copy.OnSaveDocument(GetCopyPath().string());
+        copy.SetModifiedFlag(false);
     return result;
+}
+
+bool CRecoveryStore::IsOwnDocumentPath(const std::string& path) {
+    if (path.empty() || path[0] != '/')
+        return false;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+        return false;
+    const fs::path folder = fs::path(path).parent_path();
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid();
 }
 
 void CRecoveryStore::RemoveCopy() {

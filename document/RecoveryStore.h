@@ -8,6 +8,10 @@
 //   ID.tvm    the last recovery copy of its document, an ordinary animation file;
 //   ID.path   the document's own path at that copy (empty for an untitled one).
 //
+// The folder is the user's alone (0700): one that another user owns or may enter is not
+// used. The files are 0600 and made without following links, and only regular files of the
+// user's own are read back; a copy's path is only a suggestion (IsOwnDocumentPath).
+//
 // Every copy goes through the safe writer, so a kill in the middle of a write leaves the
 // previous copy. Close, on a clean exit, removes all three; a kill leaves them for the next
 // start to offer.
@@ -49,7 +53,8 @@ public:
     CRecoveryStore& operator=(const CRecoveryStore&) = delete;
 
     // Makes the folder (for the user alone) and this instance's lock. False, with the reason
-    // in words, when it cannot: the editor then runs without recovery copies.
+    // in words, when it cannot or when the folder is not the user's alone: the editor then
+    // runs without recovery copies.
     bool Open(std::string* reason = nullptr);
     bool IsOpen() const { return m_nLock >= 0; }
     const std::filesystem::path& GetFolder() const { return m_folder; }
@@ -70,6 +75,9 @@ public:
     // one call at a time, as may RemoveCopy.
     CFileResult WriteCopy(CTavimoroDoc& copy);
     void RemoveCopy();
+    // Whether a copy's path may be saved to as it is: an existing regular file of the user's
+    // own (not a link) in a folder of the user's own. Anything else is only proposed.
+    static bool IsOwnDocumentPath(const std::string& path);
     // A clean end: this instance's copy and lock are removed.
     void Close();
 

@@ -79,11 +79,25 @@ const CFileSystemCalls& GetSystemFileCalls() {
     return calls;
 }
 
-CSafeFileWriter::CSafeFileWriter(const fs::path& target, const CFileSystemCalls& calls)
+CSafeFileWriter::CSafeFileWriter(const fs::path& target, const CFileSystemCalls& calls,
+                                 ESafeWriteMode mode)
     : m_calls(calls), m_target(target), m_buffer(BUFFER_SIZE) {
     const std::string name = target.filename().string();
     if (name.empty() || name == "." || name == "..") {
         Fail(EISDIR, "Cannot save to " + Quote(target));
+        return;
+    }
+    if (mode == SAFE_WRITE_PRIVATE) {
+        // The name itself is replaced by the rename, whatever it is now; only a folder
+        // there stops it.
+        m_destination = target;
+        m_folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        struct stat existing {};
+        if (::lstat(target.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+            Fail(EISDIR, "Cannot save to " + Quote(target));
+            return;
+        }
+        CreateTemporary(m_folder, 0600);
         return;
     }
     if (const int error = ResolveLinks(target, m_destination)) {
@@ -103,7 +117,7 @@ CSafeFileWriter::CSafeFileWriter(const fs::path& target, const CFileSystemCalls&
     }
     if (bReplacing && !CheckTarget(existing))
         return;
-    if (!CreateTemporary(m_folder))
+    if (!CreateTemporary(m_folder, 0666))
         return;
     if (!bReplacing)
         return;
@@ -139,8 +153,8 @@ bool CSafeFileWriter::CheckTarget(const struct stat& info) {
     return true;
 }
 
-bool CSafeFileWriter::CreateTemporary(const fs::path& folder) {
-    int fd = m_calls.m_pfnOpen(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+bool CSafeFileWriter::CreateTemporary(const fs::path& folder, mode_t mode) {
+    int fd = m_calls.m_pfnOpen(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0) {
         m_fd = fd;
         return true;
@@ -156,7 +170,7 @@ bool CSafeFileWriter::CreateTemporary(const fs::path& folder) {
         const fs::path candidate = folder / ("." + stem + "." + MakeRandomSuffix() + ".tmp");
         // Registered before it exists, so no moment is left in which a signal would miss it.
         const int slot = RegisterTemporaryFile(candidate.c_str());
-        fd = m_calls.m_pfnOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = m_calls.m_pfnOpen(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0) {
             m_fd = fd;
             m_temporary = candidate;
@@ -363,8 +377,8 @@ void CSafeFileWriter::RemoveTemporary() {
 }
 
 CFileResult WriteFileSafely(const fs::path& target, const void* data, std::size_t size,
-                            const CFileSystemCalls& calls) {
-    CSafeFileWriter writer(target, calls);
+                            const CFileSystemCalls& calls, ESafeWriteMode mode) {
+    CSafeFileWriter writer(target, calls, mode);
     writer.Write(data, size);
     return writer.Commit();
 }

@@ -17,6 +17,10 @@
 //   the writer set them (always as root); a new file gets mode 0666 less the umask;
 // - a symbolic link stays a link and the file it names is written, also when that file does
 //   not exist yet; a loop of links is reported.
+//
+// A private file (SAFE_WRITE_PRIVATE, for the user's eyes only) is different: the target's
+// own name is replaced, so a link planted there is replaced rather than followed, and the
+// file is made 0600 whatever stood there before.
 #pragma once
 
 #include <cstddef>
@@ -57,12 +61,15 @@ struct CFileSystemCalls {
 // The real calls of the system.
 const CFileSystemCalls& GetSystemFileCalls();
 
+enum ESafeWriteMode { SAFE_WRITE_SHARED, SAFE_WRITE_PRIVATE };
+
 class CSafeFileWriter {
 public:
     // Creates the temporary file at once; a failure there is kept and returned by Write and
     // Commit.
     explicit CSafeFileWriter(const std::filesystem::path& target,
-                             const CFileSystemCalls& calls = GetSystemFileCalls());
+                             const CFileSystemCalls& calls = GetSystemFileCalls(),
+                             ESafeWriteMode mode = SAFE_WRITE_SHARED);
     // Without a successful Commit the temporary file is removed and the target stays as it
     // was.
     ~CSafeFileWriter();
@@ -93,7 +100,7 @@ public:
 
 private:
     bool CheckTarget(const struct stat& info);
-    bool CreateTemporary(const std::filesystem::path& folder);
+    bool CreateTemporary(const std::filesystem::path& folder, mode_t mode);
     bool NameTemporary();
     bool CloseAndRename();
     bool WriteAll(const void* data, std::size_t size);
@@ -116,4 +123,5 @@ private:
 
 // Writes size bytes as the whole new content of target, through a CSafeFileWriter.
 CFileResult WriteFileSafely(const std::filesystem::path& target, const void* data, std::size_t size,
-                            const CFileSystemCalls& calls = GetSystemFileCalls());
+                            const CFileSystemCalls& calls = GetSystemFileCalls(),
+                            ESafeWriteMode mode = SAFE_WRITE_SHARED);

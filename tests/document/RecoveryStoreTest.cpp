@@ -11,8 +11,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -154,6 +157,133 @@ TEST_F(RecoveryStore, AFolderThatCannotBeMadeIsReported) {
     EXPECT_TRUE(store.ClaimOrphans().empty());
     CTavimoroDoc doc;
     EXPECT_FALSE(store.WriteCopy(doc).IsOk());
+}
+
+// The folder is the user's alone or it is not used: made 0700; one that is open to others
+// or belongs to someone else is refused with the reason in words and nothing is written.
+TEST_F(RecoveryStore, OnlyAFolderOfTheUsersOwnIsUsed) {
+    struct CFolderCase {
+        const char* m_pszName;
+        mode_t m_nMode; // 0: not made beforehand
+        uid_t m_nOwner;
+        const char* m_pszReason; // null: used
+    };
+    const uid_t me = ::geteuid();
+    const CFolderCase cases[] = {
+        {"made by the store", 0, me, nullptr},
+        {"the user's own, 0700", 0700, me, nullptr},
+        {"readable by others, 0755", 0755, me, "is open to other users (0755)"},
+        {"writable by the group, 0770", 0770, me, "is open to other users (0770)"},
+        {"another user's, 0700", 0700, me + 4242, "belongs to another user"},
+    };
+    for (const CFolderCase& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        const fs::path folder = m_dir / std::to_string(&c - cases) / "tavimoro";
+        fs::create_directories(folder.parent_path());
+        if (c.m_nMode) {
+            ASSERT_EQ(::mkdir(folder.c_str(), c.m_nMode), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), c.m_nMode), 0); // whatever the umask
+            if (::chown(folder.c_str(), c.m_nOwner, static_cast<gid_t>(-1)) != 0) {
+                ASSERT_NE(me, 0u) << "root could not hand the folder over";
+                continue; // only root hands folders to others
+            }
+        }
+        CRecoveryStore store(folder);
+        std::string reason;
+        const bool bOpened = store.Open(&reason);
+        EXPECT_EQ(bOpened, c.m_pszReason == nullptr) << reason;
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        if (!c.m_pszReason) {
+            EXPECT_EQ(info.st_mode & 07777, 0700u);
+            continue;
+        }
+        EXPECT_NE(reason.find(c.m_pszReason), std::string::npos) << reason;
+        EXPECT_NE(reason.find(folder.string()), std::string::npos) << reason;
+        EXPECT_EQ(info.st_mode & 07777, c.m_nMode) << "the folder was changed";
+        CTavimoroDoc doc;
+        EXPECT_FALSE(store.WriteCopy(doc).IsOk());
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+}
+
+// Links planted where this instance's files go, and a gone instance's files that are links,
+// lead nowhere: the copy and its path replace the links and end 0600, the files they point
+// at stay as they were or unmade, and a linked copy is not offered.
+TEST_F(RecoveryStore, PlantedLinksAreNeverFollowed) {
+    auto store = OpenStore();
+    const fs::path state = m_dir / "state";
+    const fs::path outside = m_dir / "outside";
+    fs::create_directories(outside);
+    const fs::path victim = outside / "victim";
+    std::ofstream(victim) << "root's own";
+    ASSERT_EQ(::chmod(victim.c_str(), 0600), 0);
+    const std::string id = store->GetCopyPath().stem().string();
+    ASSERT_EQ(::symlink(victim.c_str(), (state / (id + ".tvm")).c_str()), 0);
+    ASSERT_EQ(::symlink((outside / "made").c_str(), (state / (id + ".path")).c_str()), 0);
+
+    CTavimoroDoc doc;
+    Fill(doc);
+    ASSERT_TRUE(store->WriteCopy(*doc.CopyContents()).IsOk());
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "root's own");
+    EXPECT_FALSE(fs::exists(outside / "made"));
+    for (const char* extension : {".tvm", ".path", ".lock"}) {
+        struct stat info {};
+        ASSERT_EQ(::lstat((state / (id + extension)).c_str(), &info), 0) << extension;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << extension;
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << extension;
+    }
+    CTavimoroDoc back;
+    ASSERT_TRUE(back.OnOpenDocument(store->GetCopyPath().string()).IsOk());
+    EXPECT_EQ(back.GetFrameTime(1), 42);
+
+    // A gone instance whose copy is a link to an animation elsewhere: not offered, and its
+    // path, a link, is not read.
+    const fs::path elsewhere = outside / "elsewhere.tvm";
+    ASSERT_TRUE(doc.OnSaveDocument(elsewhere.string()).IsOk());
+    const std::string planted = "1-1";
+    std::ofstream(state / (planted + ".lock"));
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (state / (planted + ".tvm")).c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), (state / (planted + ".path")).c_str()), 0);
+    const std::string gone = WriteAndDie(5);
+    fs::remove(state / (gone + ".path"));
+    ASSERT_EQ(::symlink(victim.c_str(), (state / (gone + ".path")).c_str()), 0);
+    const std::vector<CRecoveryCopy> orphans = store->ClaimOrphans();
+    ASSERT_EQ(orphans.size(), 1u);
+    EXPECT_EQ(orphans[0].m_strId, gone);
+    EXPECT_EQ(orphans[0].m_strDocumentPath, "") << "the path was read through a link";
+    EXPECT_TRUE(fs::exists(elsewhere));
+}
+
+// A copy's path is saved to as it is only when it is the user's own file in the user's own
+// folder.
+TEST_F(RecoveryStore, OnlyTheUsersOwnFileIsAPathToSaveTo) {
+    const fs::path folder = m_dir / "files";
+    fs::create_directories(folder);
+    std::ofstream(folder / "walk.tvm") << "x";
+    ASSERT_EQ(::symlink((folder / "walk.tvm").c_str(), (folder / "link.tvm").c_str()), 0);
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "foreign.tvm") << "x";
+    const bool bRoot = ::geteuid() == 0;
+    if (bRoot) {
+        ASSERT_EQ(::chown((folder / "foreign.tvm").c_str(), 4242, 4242), 0);
+    }
+    const struct {
+        fs::path m_path;
+        bool m_bOwn;
+    } cases[] = {
+        {folder / "walk.tvm", true},
+        {folder / "gone.tvm", false},
+        {m_dir / "nowhere" / "walk.tvm", false},
+        {folder / "link.tvm", false},
+        {folder / "sub", false},
+        {"relative.tvm", false},
+        {"", false},
+        {folder / "foreign.tvm", !bRoot},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CRecoveryStore::IsOwnDocumentPath(c.m_path.string()), c.m_bOwn) << c.m_path;
 }
 
 TEST(RecoveryFolder, FollowsXdgStateHomeThenHome) {

@@ -185,3 +185,58 @@ TEST_F(SafeFileWriterTargets, OnlyWhatTheUserCouldWriteInPlaceIsReplaced) {
         }
     }
 }
+
+// A private file replaces whatever its own name is, never what a link there leads to, and
+// ends readable by its owner alone.
+TEST_F(SafeFileWriterTargets, APrivateFileReplacesALinkAndEndsForTheOwnerAlone) {
+    struct CPrivateCase {
+        const char* m_pszName;
+        std::function<bool(const fs::path& folder, const fs::path& target)> m_setUp;
+    };
+    const CPrivateCase cases[] = {
+        {"nothing there", [](const fs::path&, const fs::path&) { return true; }},
+        {"an open file",
+         [](const fs::path&, const fs::path& t) {
+             return MakeFile(t, 0644, ::geteuid(), ::getegid());
+         }},
+        {"a link to a file elsewhere",
+         [](const fs::path& f, const fs::path& t) {
+             return MakeFile(f / "outside", 0600, ::geteuid(), ::getegid()) &&
+                    ::symlink((f / "outside").c_str(), t.c_str()) == 0;
+         }},
+        {"a link to a file not made yet",
+         [](const fs::path& f, const fs::path& t) {
+             return ::symlink((f / "outside").c_str(), t.c_str()) == 0;
+         }},
+    };
+    const Bytes content = MakeBytes(300, 4);
+    const mode_t umask = ::umask(0);
+    ::umask(umask);
+    for (const CPrivateCase& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        const fs::path folder = m_folder / std::to_string(&c - cases);
+        const fs::path target = folder / "target.tvm";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_TRUE(c.m_setUp(folder, target));
+        const CEntryState outside = CEntryState::Of(folder / "outside");
+
+        const CFileResult result = WriteFileSafely(target, content.data(), content.size(),
+                                                   GetSystemFileCalls(), SAFE_WRITE_PRIVATE);
+        ASSERT_TRUE(result.IsOk()) << result.m_strMessage;
+        struct stat info {};
+        ASSERT_EQ(::lstat(target.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0600u & ~umask);
+        EXPECT_EQ(ReadFile(target), content);
+        const CEntryState after = CEntryState::Of(folder / "outside");
+        EXPECT_EQ(after.m_bExists, outside.m_bExists) << "the link's file was made";
+        if (outside.m_bExists) {
+            EXPECT_TRUE(SameEntry(outside.m_own, after.m_own));
+            EXPECT_EQ(ReadFile(folder / "outside"), (Bytes{'o', 'l', 'd'}));
+        }
+        const std::vector<std::string> expected =
+            outside.m_bExists ? std::vector<std::string>{"outside", "target.tvm"}
+                              : std::vector<std::string>{"target.tvm"};
+        EXPECT_EQ(ListFolder(folder), expected) << "a temporary file was left";
+    }
+}
