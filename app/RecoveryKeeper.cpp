@@ -30,10 +30,12 @@ CRecoveryKeeper::~CRecoveryKeeper() {
     m_queue.Drain();
 }
 
-bool CRecoveryKeeper::Start(int intervalMs) {
-    std::string reason;
-    if (!m_store.Open(&reason)) {
-        qWarning("tavimoro: no recovery copies: %s", reason.c_str());
+bool CRecoveryKeeper::Start(int intervalMs, std::string* reason) {
+    std::string why;
+    if (!m_store.Open(&why)) {
+        qWarning("tavimoro: no recovery copies: %s", why.c_str());
+        if (reason)
+            *reason = why;
         return false;
     }
     m_timer.start(intervalMs);
@@ -148,8 +150,29 @@ void CRecoveryKeeper::DiscardAfterNextCopy(const CRecoveryCopy& orphan) {
     m_bHasCopy = false;
 }
 
+void CRecoveryKeeper::KeepForNextStart() {
+    m_timer.stop();
+    m_queue.Drain();
+    if (!m_store.IsOpen() || !m_doc.IsModified())
+        return; // nothing unsaved: a clean end
+    m_bKeep = true;
+    const CFileResult result = m_store.WriteCopy(*m_doc.CopyContents());
+    if (!result.IsOk()) {
+        // The last good copy, if any, and the one it was restored from stay.
+        qWarning("tavimoro: the recovery copy could not be written: %s",
+                 result.m_strMessage.c_str());
+        return;
+    }
+    if (m_pendingOrphan) {
+        m_store.Discard(*m_pendingOrphan);
+        m_pendingOrphan.reset();
+    }
+}
+
 void CRecoveryKeeper::Close() {
     m_timer.stop();
     m_queue.Drain();
-    m_store.Close();
+    // Kept: the store lets its locks go with the program, and the files stay.
+    if (!m_bKeep)
+        m_store.Close();
 }

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 class CTavimoroDoc;
 
@@ -31,9 +32,9 @@ public:
     // Waits for the write in progress; the files stay (Close removes them).
     ~CRecoveryKeeper() override;
 
-    // Claims this instance's place in the folder and starts the timer; false when the folder
-    // cannot be used (the editor then runs without copies).
-    bool Start(int intervalMs = DEFAULT_INTERVAL_MS);
+    // Claims this instance's place in the folder and starts the timer; false, with the
+    // reason in words, when the folder cannot be used (the editor then runs without copies).
+    bool Start(int intervalMs = DEFAULT_INTERVAL_MS, std::string* reason = nullptr);
     CRecoveryStore& GetStore() { return m_store; }
 
     // Copies the document and has the copy written when it has changes the last copy lacks.
@@ -45,6 +46,9 @@ public:
     // it is removed once this instance's own copy of it is written, so the work is on disk
     // all the time.
     void DiscardAfterNextCopy(const CRecoveryCopy& orphan);
+    // The program ends without asking (a signal): unsaved work is copied now, and Close
+    // leaves the copy for the next start to offer.
+    void KeepForNextStart();
     // A clean exit: waits for the writes and removes the copy and the lock.
     void Close();
 
@@ -73,6 +77,7 @@ private:
     // Kept from one copy to the next while the document has unsaved changes.
     std::shared_ptr<CTavimoroDoc> m_pCopy;
     bool m_bWarned = false;
+    bool m_bKeep = false;
     double m_dLastCopyMs = 0;
     double m_dLastWriteMs = 0;
     int m_nWritten = 0;

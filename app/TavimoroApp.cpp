@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -63,10 +64,10 @@ QByteArray AbsolutePath(const QByteArray& path) {
 CTavimoroApp::CTavimoroApp() = default;
 
 CTavimoroApp::~CTavimoroApp() {
-    // A clean end: nothing is left to recover.
+    // A clean end: nothing is left to recover (an end by a signal has kept the copy).
     if (m_pRecovery)
         m_pRecovery->Close();
-    if (m_pMainFrame)
+    if (m_pMainFrame && m_bWindowRestored)
         SaveWindowSettings();
     // The canvas's view refers to the document; the windows go first.
     m_pMainFrame.reset();
@@ -104,20 +105,40 @@ bool CTavimoroApp::InitInstance(const QList<QByteArray>& arguments) {
             file = argument;
             break;
         }
-    if (file.isEmpty()) {
+    bool bOpened = false;
+    if (!file.isEmpty()) {
+        m_bStarting = true;
+        bOpened = ReadDocumentFile(AbsolutePath(file));
+        m_bStarting = false;
+    }
+    // Without a file, or when it cannot be opened (or its conversion was cancelled), the
+    // editor starts on a new animation.
+    if (!bOpened) {
         m_doc.OnNewDocument();
         InitialUpdate();
-    } else if (!ReadDocumentFile(AbsolutePath(file))) {
-        return false;
     }
 
     RestoreWindowSettings();
     m_pMainFrame->show();
+    m_bWindowRestored = true;
     // Keys go to the canvas, not to the first field of the bars.
     m_pCanvas->setFocus();
     m_pMainFrame->repaint();
     StartRecovery();
+    // Why the file did not open, over the window that stayed.
+    for (const auto& [text, caption] : std::exchange(m_startErrors, {}))
+        ShellDialogs::MessageBox(m_pMainFrame.get(), text, caption, MB_OK | MB_ICONERROR);
     return true;
+}
+
+void CTavimoroApp::EndInOrder() {
+    if (m_bEnding)
+        return;
+    m_bEnding = true;
+    if (m_pRecovery)
+        m_pRecovery->KeepForNextStart();
+    // Every event loop ends, those of open dialogs too; none starts again.
+    QCoreApplication::exit(0);
 }
 
 // --- file commands ---------------------------------------------------------------------------
@@ -155,6 +176,12 @@ bool CTavimoroApp::OpenDocumentFile(const QByteArray& path) {
 bool CTavimoroApp::ReadDocumentFile(const QByteArray& path) {
     if (PictureFiles::IsPictureName(path))
         return ReadPictureFile(path, false);
+    // A GIF on a FIFO or a pipe can be read only once: straight to the compositor, which
+    // serves both a two-colour file and the conversion of a coloured one.
+    std::error_code error;
+    if (IsGifName(path) && std::filesystem::exists(path.toStdString(), error) &&
+        !std::filesystem::is_regular_file(path.toStdString(), error))
+        return ReadPictureFile(path, true);
     CFileResult result;
     {
         CProgressDisplay progress(m_pMainFrame.get(),
@@ -172,10 +199,8 @@ bool CTavimoroApp::ReadDocumentFile(const QByteArray& path) {
         return false;
     if (result.m_nError == ERR_NEEDS_CONVERSION)
         return ReadPictureFile(path, true);
-    ShellDialogs::MessageBox(m_pMainFrame.get(), FromStd(result.m_strMessage),
-                             FromStd(result.m_strCaption), MB_OK | MB_ICONERROR);
+    ReportFileError(path, result.m_strMessage, result.m_strCaption);
     // A dead entry leaves the recent-file list.
-    std::error_code error;
     if (!std::filesystem::exists(path.toStdString(), error) && m_recentFiles.removeAll(path) > 0) {
         SaveRecentFiles();
         m_pMainFrame->SetRecentFiles(GetRecentFiles());
@@ -186,8 +211,8 @@ bool CTavimoroApp::ReadDocumentFile(const QByteArray& path) {
 bool CTavimoroApp::OnFileSave() {
     const QByteArray path = PathBytes(m_doc.GetPathName());
     // A document opened from a GIF or a picture is saved as an animation file beside it,
-    // never over the GIF or the picture.
-    if (path.isEmpty() || IsGifName(path) || PictureFiles::IsPictureName(path))
+    // never over the GIF or the picture; a restored copy's path is only proposed.
+    if (path.isEmpty() || m_bPathSuggested || IsGifName(path) || PictureFiles::IsPictureName(path))
         return OnFileSaveAs();
     return DoSave(path);
 }
@@ -214,15 +239,27 @@ bool CTavimoroApp::DoSave(const QByteArray& path) {
     }
     if (!result.IsOk()) {
         if (result.m_nError != ECANCELED)
-            ShellDialogs::MessageBox(m_pMainFrame.get(), FromStd(result.m_strMessage),
-                                     FromStd(result.m_strCaption), MB_OK | MB_ICONERROR);
+            ReportFileError(path, result.m_strMessage, result.m_strCaption);
         return false;
     }
+    m_bPathSuggested = false;
     AddToRecentFiles(path);
     UpdateCaption();
     if (m_pRecovery)
         m_pRecovery->DocumentSettled();
     return true;
+}
+
+void CTavimoroApp::ReportFileError(const QByteArray& path, const std::string& message,
+                                   const std::string& caption) {
+    const QString name = ShownPath(path);
+    QString text = FromStd(message);
+    if (!text.contains(name))
+        text = name + ": " + text;
+    if (m_bStarting)
+        m_startErrors.append({text, FromStd(caption)});
+    else
+        ShellDialogs::MessageBox(m_pMainFrame.get(), text, FromStd(caption), MB_OK | MB_ICONERROR);
 }
 
 bool CTavimoroApp::SaveModified() {
@@ -297,6 +334,7 @@ bool CTavimoroApp::AskNewSize(int& width, int& height) {
 // --- after every new or opened document --------------------------------------------------------
 
 void CTavimoroApp::InitialUpdate() {
+    m_bPathSuggested = false;
     GetView().OnInitialUpdate();
     // A document opens at its top-left corner, wherever the pointer happens to be: the zoom
     // field's echo into SetZoom follows the pointer, which means nothing before the window
@@ -397,8 +435,15 @@ void CTavimoroApp::StartRecovery() {
     if (ok && asked > 0)
         interval = asked;
     auto keeper = std::make_unique<CRecoveryKeeper>(m_doc, CRecoveryStore::GetDefaultFolder());
-    if (!keeper->Start(interval))
+    std::string reason;
+    if (!keeper->Start(interval, &reason)) {
+        // Said once; the editor works on without copies.
+        ShellDialogs::MessageBox(m_pMainFrame.get(),
+                                 FromStd(reason) + "\n" +
+                                     tr("Unsaved work is not copied for recovery in this session."),
+                                 {}, MB_OK | MB_ICONWARNING);
         return;
+    }
     m_pRecovery = std::move(keeper);
     CRecoveryStore& store = m_pRecovery->GetStore();
     bool bRestored = false;
@@ -429,9 +474,10 @@ ERecoveryAnswer CTavimoroApp::AskRecovery(const CRecoveryCopy& orphan) {
         return ERecoveryAnswer::Restore;
     if (answer == "discard")
         return ERecoveryAnswer::Discard;
+    // The whole path, so the user sees where the work would go.
     const QString name = orphan.m_strDocumentPath.empty()
                              ? QString("Untitled")
-                             : QFileInfo(ShownPath(PathBytes(orphan.m_strDocumentPath))).fileName();
+                             : ShownPath(PathBytes(orphan.m_strDocumentPath));
     return AskRestoreRecovery(m_pMainFrame.get(), name,
                               QDateTime::fromSecsSinceEpoch(orphan.m_time));
 }
@@ -445,10 +491,11 @@ bool CTavimoroApp::RestoreRecoveryCopy(const CRecoveryCopy& orphan) {
     if (!result.IsOk()) {
         // Kept for a later start: it may open where there is more memory.
         if (result.m_nError != ECANCELED)
-            ShellDialogs::MessageBox(
-                m_pMainFrame.get(),
-                tr("The recovery copy could not be read.\n%1").arg(FromStd(result.m_strMessage)),
-                {}, MB_OK | MB_ICONERROR);
+            ShellDialogs::MessageBox(m_pMainFrame.get(),
+                                     tr("The recovery copy could not be read.\n%1\n%2")
+                                         .arg(QString::fromStdString(orphan.m_copyPath.string()),
+                                              FromStd(result.m_strMessage)),
+                                     {}, MB_OK | MB_ICONERROR);
         m_pRecovery->GetStore().Release(orphan);
         return false;
     }
@@ -456,6 +503,10 @@ bool CTavimoroApp::RestoreRecoveryCopy(const CRecoveryCopy& orphan) {
     m_doc.SetPathName(orphan.m_strDocumentPath);
     m_doc.SetModifiedFlag(true);
     InitialUpdate();
+    // The copy's word for the path is taken only for a file of the user's own in a folder of
+    // the user's own; anything else is proposed by the first Save.
+    m_bPathSuggested = !orphan.m_strDocumentPath.empty() &&
+                       !CRecoveryStore::IsOwnDocumentPath(orphan.m_strDocumentPath);
     m_pRecovery->DiscardAfterNextCopy(orphan);
     m_pRecovery->Check();
     return true;

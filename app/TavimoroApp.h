@@ -22,6 +22,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 class CCanvasWidget;
 class CRecoveryKeeper;
@@ -45,7 +47,14 @@ public:
     // Builds the windows and the first document from the arguments (without the program
     // name, as the bytes the program was given): none makes a new animation, a file name
     // opens it. False when start-up must end.
+    // A file that cannot be opened leaves the editor on a new animation, with the reason
+    // shown once the window is up.
     bool InitInstance(const QList<QByteArray>& arguments);
+    // SIGTERM, SIGINT or SIGHUP (EndSignals.h): the program ends without asking anything.
+    // Unsaved work stays behind as a recovery copy for the next start; the window's
+    // settings are kept as at a clean exit.
+    void EndInOrder();
+    bool IsEnding() const { return m_bEnding; }
 
     // --- file commands ---------------------------------------------------------------------
     void OnFileNew();
@@ -97,6 +106,10 @@ private:
     // user accepts (TavimoroAppPictures.cpp). Cancelling leaves the document as it was.
     bool ReadPictureFile(const QByteArray& path, bool bColourGif);
     bool DoSave(const QByteArray& path);
+    // The message of a failed file command, with the file's name in front unless it names
+    // it already; kept for later while start-up has no window to show it over.
+    void ReportFileError(const QByteArray& path, const std::string& message,
+                         const std::string& caption = {});
     // The new-animation dialog, preset with the size; false when the user cancelled.
     bool AskNewSize(int& width, int& height);
     // What the framework does after every new or opened document.
@@ -115,6 +128,16 @@ private:
     bool RestoreRecoveryCopy(const CRecoveryCopy& orphan);
 
     bool m_bFirstDocument = true;
+    // Set once the window is shown with the settings of the last run: only such a window
+    // writes them back, so a start that fails early never replaces them with defaults.
+    bool m_bWindowRestored = false;
+    // Set while start-up has no window yet; the failure messages wait in m_startErrors.
+    bool m_bStarting = false;
+    QList<std::pair<QString, QString>> m_startErrors;
+    // The document's path came from a recovery copy and was not proven the user's own: the
+    // first Save asks for a name, proposing it.
+    bool m_bPathSuggested = false;
+    bool m_bEnding = false;
     CSize m_newSize{160, 120}; // chosen before the document is emptied
     CTavimoroDoc m_doc;
     std::unique_ptr<CMainFrame> m_pMainFrame;

@@ -18,16 +18,19 @@
 bool CTavimoroApp::ReadPictureFile(const QByteArray& path, bool bColourGif) {
     const QString name = QFileInfo(QFile::decodeName(path)).fileName();
     const std::string file = path.toStdString();
-    auto report = [this](const std::string& text, const std::string& caption) {
-        ShellDialogs::MessageBox(m_pMainFrame.get(), QString::fromStdString(text),
-                                 QString::fromStdString(caption), MB_OK | MB_ICONERROR);
+    auto report = [this, &path](const std::string& text, const std::string& caption) {
+        ReportFileError(path, text, caption);
         return false;
     };
 
     std::unique_ptr<CPictureSource> source;
+    // Whether the pictures need the conversion; a GIF read from a pipe may have two colours.
+    bool bConvert = bColourGif;
     if (bColourGif) {
         try {
-            source = CGifPictures::ReadFile(file);
+            auto gif = CGifPictures::ReadFile(file);
+            bConvert = !gif->IsTwoColour();
+            source = std::move(gif);
         } catch (const CArchiveException& e) {
             return report(e.what(), {});
         } catch (const std::system_error& e) {
@@ -49,11 +52,11 @@ bool CTavimoroApp::ReadPictureFile(const QByteArray& path, bool bColourGif) {
         return report(result.m_strMessage, result.m_strCaption);
 
     // Pictures of two colours need no question.
-    if (!bColourGif) {
+    if (!bConvert) {
         CProgressDisplay progress(m_pMainFrame.get(), tr("Opening %1…").arg(name));
         result = m_doc.OpenPictures(*source, nullptr, file, &progress);
     }
-    if (bColourGif || result.m_nError == ERR_NEEDS_CONVERSION) {
+    if (bConvert || result.m_nError == ERR_NEEDS_CONVERSION) {
         CTwoColourSettings settings;
         if (!PictureFiles::AskConversion(m_pMainFrame.get(), *source, name, settings))
             return false;

@@ -6,13 +6,19 @@
 //
 // The first program's unsaved changes are themselves a restore: a copy laid down as a
 // killed editor leaves it, which the first program takes up as its modified document.
+//
+// A start with a file that cannot be read keeps the editor and leaves the settings of the
+// last run as they were; SIGTERM ends the program in order, as a clean exit.
 #include "RecoveryStore.h"
 #include "TavimoroDoc.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +57,7 @@ class CRecoveryKillTest : public QObject {
                 ids.insert(entry.path().stem().string());
         return ids;
     }
-    std::unique_ptr<QProcess> StartEditor(const char* answer) {
+    std::unique_ptr<QProcess> StartEditor(const char* answer, const QStringList& arguments = {}) {
         auto process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -61,7 +67,7 @@ class CRecoveryKillTest : public QObject {
         env.insert("TAVIMORO_RECOVERY_ANSWER", answer);
         process->setProcessEnvironment(env);
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(TAVIMORO_PATH, {});
+        process->start(TAVIMORO_PATH, arguments);
         if (!process->waitForStarted())
             qFatal("the editor did not start");
         return process;
@@ -82,6 +88,34 @@ class CRecoveryKillTest : public QObject {
         process.kill(); // SIGKILL: nothing of the program runs after it
         process.waitForFinished();
         QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
+    // Whether an editor has come through start-up to the recovery copies, which take a lock.
+    bool WaitForLock() const {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < PATIENCE_MS) {
+            std::error_code error;
+            for (const auto& entry : fs::directory_iterator(StateFolder(), error))
+                if (entry.path().extension() == ".lock")
+                    return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    static bool EndBySignal(QProcess& process) {
+        process.terminate(); // SIGTERM
+        return process.waitForFinished(PATIENCE_MS) &&
+               process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+    static QByteArray ReadBytes(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    static void WriteBytes(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
     }
     static void ExpectTheWork(const fs::path& copy) {
         CTavimoroDoc doc;
@@ -145,6 +179,54 @@ private slots:
         QTest::qWait(5 * INTERVAL_MS);
         QVERIFY(ListCopies().empty());
         KillHard(*third);
+    }
+
+    // The window of the last run comes back through a start whose file cannot be read, and
+    // goes back into the settings exactly as after a start that went well. (This platform
+    // moves a restored window by its frame's margin, so the two runs, not the file before
+    // them, are compared byte for byte.)
+    void AFailedStartKeepsTheEditorAndTheSettings() {
+        fs::remove_all(StateFolder());
+        const QString conf = m_home.path() + "/tavimoro/Tavimoro.conf";
+        QFile::remove(conf);
+        // The settings of a last run, with a window size and onion counts that are not the
+        // defaults.
+        auto first = StartEditor("discard");
+        QVERIFY(WaitForLock());
+        QVERIFY(EndBySignal(*first));
+        {
+            QSettings settings(conf, QSettings::IniFormat);
+            QWidget window;
+            window.resize(600, 400);
+            settings.setValue("Window/Geometry", window.saveGeometry());
+            settings.setValue("Window/PreviousOverlays", 3);
+        }
+        const QByteArray lastRun = ReadBytes(conf);
+        const QString bad = m_home.path() + "/bad.tvm";
+        {
+            QFile file(bad);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not an animation");
+        }
+
+        QByteArray afterGoodStart;
+        for (const QStringList& arguments : {QStringList{}, QStringList{bad}}) {
+            WriteBytes(conf, lastRun);
+            auto editor = StartEditor("discard", arguments);
+            QVERIFY2(WaitForLock(), "the editor did not come through start-up");
+            QTest::qWait(5 * INTERVAL_MS);
+            QCOMPARE(editor->state(), QProcess::Running);
+            QVERIFY(EndBySignal(*editor));
+            QVERIFY(ListCopies().empty());
+            if (arguments.isEmpty())
+                afterGoodStart = ReadBytes(conf);
+        }
+        QCOMPARE(ReadBytes(conf), afterGoodStart);
+        QSettings settings(conf, QSettings::IniFormat);
+        QWidget window;
+        QVERIFY(window.restoreGeometry(settings.value("Window/Geometry").toByteArray()));
+        QCOMPARE(window.width(), 600);
+        QCOMPARE(settings.value("Window/PreviousOverlays").toInt(), 3);
     }
 };
 

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -67,6 +68,7 @@ class CRecoveryTest : public QObject {
     QTemporaryDir m_files;
     std::unique_ptr<CTavimoroApp> m_pApp;
     std::vector<QString> m_messages;
+    std::vector<QString> m_proposedNames; // of the Save As dialogs
 
     fs::path StateFolder() const {
         return fs::path(m_home.path().toStdString()) / "state" / "tavimoro";
@@ -115,13 +117,15 @@ private slots:
                                     return IDNO;
                                 },
                                 [this](bool, const QString&, const QString&,
-                                       const QString&) -> std::optional<QString> {
+                                       const QString& name) -> std::optional<QString> {
+                                    m_proposedNames.push_back(name);
                                     return m_files.filePath("saved.tvm");
                                 }});
     }
     void cleanup() {
         m_pApp.reset();
         m_messages.clear();
+        m_proposedNames.clear();
         fs::remove_all(StateFolder());
     }
 
@@ -241,6 +245,72 @@ private slots:
         QTest::qWait(3 * INTERVAL_MS);
         QCOMPARE(ListState(), (std::set<std::string>{
                                   Keeper().GetStore().GetCopyPath().stem().string() + ".lock"}));
+    }
+
+    // A restored copy's path is saved to in place only when it is the user's own file in a
+    // folder of the user's own; any other is proposed by Save As and left alone.
+    void ARestoredPathIsOnlyASuggestion() {
+        const QString own = m_files.filePath("own.tvm");
+        const QString link = m_files.filePath("link.tvm");
+        const QString foreign = m_files.filePath("foreign.tvm");
+        for (const QString& path : {own, foreign}) {
+            CTavimoroDoc doc;
+            doc.OnNewDocument();
+            QVERIFY(doc.OnSaveDocument(path.toStdString()).IsOk());
+        }
+        QFile::remove(link);
+        QVERIFY(QFile::link(own, link));
+        const bool bForeign = ::chown(foreign.toLocal8Bit().constData(), 4242, 4242) == 0;
+        const QByteArray foreignBytes = [&] {
+            QFile file(foreign);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        const struct {
+            QString m_path;
+            bool m_bInPlace;
+        } cases[] = {
+            {own, true},
+            {"/nowhere/walk.tvm", false},
+            {link, false},
+            {foreign, !bForeign},
+        };
+        for (const auto& c : cases) {
+            LeaveCopy(6, c.m_path.toStdString());
+            CTavimoroApp& app =
+                Start([](const CRecoveryCopy&) { return ERecoveryAnswer::Restore; });
+            QCOMPARE(app.GetDocument().GetPathName(), c.m_path.toStdString());
+            m_proposedNames.clear();
+            QVERIFY(app.OnFileSave());
+            if (c.m_bInPlace) {
+                QCOMPARE(m_proposedNames, std::vector<QString>{});
+            } else {
+                QCOMPARE(m_proposedNames, std::vector<QString>{c.m_path});
+                QCOMPARE(app.GetDocument().GetPathName(),
+                         m_files.filePath("saved.tvm").toStdString());
+            }
+            cleanup();
+        }
+        QFile file(foreign);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), foreignBytes);
+    }
+
+    // A state folder open to others is not used: said once, and the editor works on without
+    // copies.
+    void AFolderOpenToOthersIsRefusedAndTheEditorWorksOn() {
+        fs::create_directories(StateFolder());
+        fs::permissions(StateFolder(), fs::perms(0755));
+        CTavimoroApp& app = Start();
+        QCOMPARE(m_messages.size(), std::size_t{1});
+        QVERIFY2(m_messages[0].contains("is open to other users (0755)"),
+                 qPrintable(m_messages[0]));
+        QVERIFY(!app.GetRecoveryKeeper());
+        DrawStroke(app, 10, 20, 5);
+        QVERIFY(app.GetDocument().IsModified());
+        QTest::qWait(4 * INTERVAL_MS);
+        QCOMPARE(m_messages.size(), std::size_t{1});
+        QVERIFY(ListState().empty());
+        QCOMPARE(fs::status(StateFolder()).permissions(), fs::perms(0755));
     }
 
     void AnUnreadableCopyIsReportedAndKept() {

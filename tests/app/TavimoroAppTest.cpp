@@ -20,11 +20,16 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolBar>
 
+#include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -93,6 +98,14 @@ QPoint ClientOf(CTavimoroView& view, int x, int y) {
     const CRect r = view.ImageToClient({x, y, x + 1, y + 1});
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
+
+// A 3 x 1 GIF whose screen has a four-colour table; its pixels are black, white and the grey
+// 0x808080, so it opens only through the conversion.
+const QByteArray GREY_GIF("GIF89a\x03\x00\x01\x00\x81\x00\x00"
+                          "\x00\x00\x00\xff\xff\xff\x80\x80\x80\x40\x40\x40"
+                          "\x2c\x00\x00\x00\x00\x03\x00\x01\x00\x00"
+                          "\x02\x03\x44\xa8\x02\x00\x3b",
+                          6 + 7 + 12 + 10 + 7);
 
 } // namespace
 
@@ -218,7 +231,8 @@ private slots:
     }
 
     // A refused file leaves the open animation as it was, whatever the refusal, and the
-    // program's own refusal of a many-coloured GIF comes under the caption "Error".
+    // program's own refusal of a many-coloured GIF comes under the caption "Error". The
+    // message names the file first ("%1").
     void ARefusedFileIsReportedAndTheAnimationStays_data() {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<QByteArray>("bytes");
@@ -226,7 +240,11 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::newRow("bad animation file")
             << QByteArray("bad.tvm") << QByteArray("\x0bTAVIMORO003\x02\x00", 14)
-            << "Unexpected file format."
+            << "%1: Unexpected file format."
+            << "";
+        QTest::newRow("GIF cut after its header")
+            << QByteArray("cut.gif") << QByteArray("GIF89a\x01\x00", 8)
+            << "%1: Unexpected file format.\nThe GIF file is cut short."
             << "";
     }
     void ARefusedFileIsReportedAndTheAnimationStays() {
@@ -249,7 +267,7 @@ private slots:
 
         m_script.answers = {IDNO}; // do not save the changes first
         QVERIFY(!app.OpenDocumentFile(path));
-        QCOMPARE(m_script.messages.back(), message);
+        QCOMPARE(m_script.messages.back(), message.arg(path));
         QCOMPARE(m_script.captions.back(), caption);
         QCOMPARE(m_script.newDialogs, 0);
         QCOMPARE(app.GetDocument().GetFrameCount(), 2);
@@ -262,14 +280,10 @@ private slots:
     // two colours, and a numbered sequence of them, opens as it is. Neither is saved over.
     void PicturesOpenThroughTheConversionOrAsTheyAre() {
         CTavimoroApp& app = Start();
-        // A 1 x 1 GIF whose screen has a four-colour table; its pixel is black.
         const QString gif = FilePath("four.gif");
         QFile file(gif);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray("GIF89a\x01\x00\x01\x00\x81\x00\x00"
-                              "\x00\x00\x00\xff\xff\xff\x80\x80\x80\x40\x40\x40"
-                              "\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3b",
-                              6 + 7 + 12 + 10 + 6));
+        file.write(GREY_GIF);
         file.close();
         QImage colour(3, 2, QImage::Format_RGB32);
         colour.fill(qRgb(200, 30, 30)); // luminance 81
@@ -300,8 +314,10 @@ private slots:
 
         answer = CTwoColourSettings{129, false};
         QVERIFY(app.OpenDocumentFile(gif));
-        QCOMPARE(app.GetDocument().GetAnimSize().cx, 1);
+        QCOMPARE(app.GetDocument().GetAnimSize().cx, 3);
         QVERIFY(IsBlack(app.GetDocument(), 0, 0, 0));
+        QVERIFY(!IsBlack(app.GetDocument(), 0, 1, 0));
+        QVERIFY(IsBlack(app.GetDocument(), 0, 2, 0));
         QCOMPARE(app.GetMainFrame().windowTitle(), QString("four.gif[*] - Tavimoro 1.9.9 EN"));
 
         answer = CTwoColourSettings{81, false};
@@ -521,11 +537,135 @@ private slots:
         app.OnAppCommand(57600);
         QCOMPARE(m_script.newDialogs, 0);
         QCOMPARE(app.GetDocument().GetAnimSize().cx, 64);
+    }
 
-        // A file that cannot be opened ends start-up after the message.
-        Start(FilePath("missing.tvm"));
-        QVERIFY(!started);
+    // A file that cannot be opened, or a conversion cancelled, at start leaves the editor
+    // open on a new animation, with the reason shown over the window.
+    void AFailedStartKeepsTheEditorOnANewAnimation() {
+        QFile bad(FilePath("bad.tvm"));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("TAVIMORO003 and then nothing");
+        bad.close();
+        QFile grey(FilePath("grey.gif"));
+        QVERIFY(grey.open(QIODevice::WriteOnly));
+        grey.write(GREY_GIF);
+        grey.close();
+        PictureFiles::SetConversionHook([](CPictureSource&, CTwoColourSettings&) { return false; });
+        const struct {
+            QString m_file;
+            QString m_message; // empty: nothing is said
+        } cases[] = {
+            {FilePath("missing.tvm"), QString("%1 was not found.").arg(FilePath("missing.tvm"))},
+            {FilePath("bad.tvm"), FilePath("bad.tvm") + ": Unexpected file format."},
+            {FilePath("grey.gif"), {}},
+        };
+        for (const auto& c : cases) {
+            bool bShownFirst = false;
+            ShellDialogs::SetHooks({[&](const QString& text, const QString&, unsigned) {
+                                        m_script.messages.push_back(text);
+                                        bShownFirst = m_pApp->GetMainFrame().isVisible();
+                                        return IDOK;
+                                    },
+                                    {}});
+            m_pApp.reset();
+            m_pApp = std::make_unique<CTavimoroApp>();
+            m_script.messages.clear();
+            started = m_pApp->InitInstance({QFile::encodeName(c.m_file)});
+            QVERIFY2(started, qPrintable(c.m_file));
+            CTavimoroApp& app = *m_pApp;
+            QVERIFY(app.GetMainFrame().isVisible());
+            QCOMPARE(app.GetDocument().GetFrameCount(), 1);
+            QCOMPARE(app.GetDocument().GetAnimSize(), (CSize{160, 120}));
+            QVERIFY(!app.GetDocument().IsModified());
+            QCOMPARE(app.GetMainFrame().windowTitle(), QString("Untitled[*] - Tavimoro 1.9.9 EN"));
+            if (c.m_message.isEmpty()) {
+                QCOMPARE(m_script.messages, std::vector<QString>{});
+            } else {
+                QCOMPARE(m_script.messages, std::vector<QString>{c.m_message});
+                QVERIFY2(bShownFirst, "the reason came before the window");
+            }
+        }
+    }
+
+    // A GIF on a FIFO is read once: a coloured one through the conversion, a two-colour one
+    // as it is. (Read twice, the second open would wait for a writer; the writer opens it
+    // once more after a while, so such a fault ends in a message rather than a hang.)
+    void AGifOnAFifoIsReadOnce() {
+        CTavimoroApp& app = Start();
+        const QString twoColour = FilePath("two.gif");
+        {
+            CTavimoroDoc maker;
+            maker.OnNewDocument();
+            maker.SetAnimSize(16, 8);
+            maker.DeleteContents();
+            maker.AppendFrame();
+            maker.GetFrameDC(0)->SetPixel(3, 2, CR_BLACK);
+            QVERIFY(maker.ExportGif(twoColour.toStdString()).IsOk());
+        }
+        QFile exported(twoColour);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const struct {
+            QByteArray m_bytes;
+            int m_nWidth;
+            int m_nConversions;
+        } cases[] = {{GREY_GIF, 3, 1}, {exported.readAll(), 16, 0}};
+        int conversions = 0;
+        PictureFiles::SetConversionHook([&](CPictureSource&, CTwoColourSettings& settings) {
+            ++conversions;
+            settings = CTwoColourSettings{129, false};
+            return true;
+        });
+        for (const auto& c : cases) {
+            const QString fifo = FilePath(QString("pipe%1.gif").arg(&c - cases));
+            QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+            std::thread writer([&] {
+                QFile out(fifo);
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(c.m_bytes);
+                out.close();
+                QThread::msleep(1000);
+                // Lets a second open, if any, go on to find nothing.
+                const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            });
+            conversions = 0;
+            m_script.messages.clear();
+            const bool bOpened = app.OpenDocumentFile(fifo);
+            writer.join();
+            QCOMPARE(m_script.messages, std::vector<QString>{});
+            QVERIFY(bOpened);
+            QCOMPARE(conversions, c.m_nConversions);
+            QCOMPARE(app.GetDocument().GetAnimSize().cx, c.m_nWidth);
+            QVERIFY(
+                IsBlack(app.GetDocument(), 0, c.m_nWidth == 3 ? 2 : 3, c.m_nWidth == 3 ? 0 : 2));
+        }
+    }
+
+    // Every error of the file commands names the file, whatever its cause.
+    void EveryFileErrorNamesTheFile() {
+        CTavimoroApp& app = Start();
+        QFile png(FilePath("cut.png"));
+        QVERIFY(png.open(QIODevice::WriteOnly));
+        png.write("\x89PNG\r\n\x1a\n");
+        png.close();
+        QFile gif(FilePath("empty.gif"));
+        QVERIFY(gif.open(QIODevice::WriteOnly));
+        gif.close();
+
+        for (const QString& path : {FilePath("cut.png"), FilePath("empty.gif")}) {
+            m_script.messages.clear();
+            QVERIFY(!app.OpenDocumentFile(path));
+            QCOMPARE(m_script.messages.size(), std::size_t{1});
+            QVERIFY2(m_script.messages[0].contains(path), qPrintable(m_script.messages[0]));
+        }
+        // A save into a folder that is not there names the file, not only its folder.
+        const QString lost = FilePath("gone/lost.tvm");
+        m_script.messages.clear();
+        m_script.files = {lost};
+        QVERIFY(!app.OnFileSaveAs());
         QCOMPARE(m_script.messages.size(), std::size_t{1});
+        QVERIFY2(m_script.messages[0].startsWith(lost + ": "), qPrintable(m_script.messages[0]));
     }
 };
 
