@@ -25,6 +25,7 @@
 #include <iterator>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -128,23 +129,26 @@ class CRecoveryKillTest : public QObject {
             QCOMPARE(doc.GetFrameDC(i)->GetPixel(10 + i, 20), i == 2 ? CR_BLACK : CR_WHITE);
     }
 
+    // A copy as a killed editor leaves it: the work, and a lock nobody holds. Its id.
+    std::string LeaveWork() const {
+        CRecoveryStore store(StateFolder());
+        if (!store.Open())
+            qFatal("no state folder");
+        CTavimoroDoc doc;
+        doc.SetAnimSize(64, 48);
+        for (int i = 0; i < 3; ++i)
+            doc.AppendFrame();
+        doc.GetFrameDC(2)->SetPixel(12, 20, CR_BLACK);
+        doc.SetFrameTime(2, 30);
+        doc.SetPathName("/nowhere/run.tvm");
+        if (!store.WriteCopy(*doc.CopyContents()).IsOk())
+            qFatal("no copy");
+        return store.GetCopyPath().stem().string();
+    }
+
 private slots:
     void AKilledEditorsWorkComesBackAtTheNextStart() {
-        // A copy as a killed editor leaves it: the work, and a lock nobody holds.
-        std::string seed;
-        {
-            CRecoveryStore store(StateFolder());
-            QVERIFY(store.Open());
-            CTavimoroDoc doc;
-            doc.SetAnimSize(64, 48);
-            for (int i = 0; i < 3; ++i)
-                doc.AppendFrame();
-            doc.GetFrameDC(2)->SetPixel(12, 20, CR_BLACK);
-            doc.SetFrameTime(2, 30);
-            doc.SetPathName("/nowhere/run.tvm");
-            QVERIFY(store.WriteCopy(*doc.CopyContents()).IsOk());
-            seed = store.GetCopyPath().stem().string();
-        }
+        const std::string seed = LeaveWork();
 
         // The first editor restores it: its document has unsaved changes, so it writes its
         // own copy, and only then lets the seed go.
@@ -179,6 +183,30 @@ private slots:
         QTest::qWait(5 * INTERVAL_MS);
         QVERIFY(ListCopies().empty());
         KillHard(*third);
+    }
+
+    // SIGTERM ends an editor with unsaved work in order: the work stays as its copy, which
+    // the next start is offered.
+    void ASignalKeepsUnsavedWorkForTheNextStart() {
+        fs::remove_all(StateFolder());
+        const std::string seed = LeaveWork();
+        auto editor = StartEditor("restore");
+        std::string id;
+        QVERIFY(WaitFor([&](const std::set<std::string>& ids) {
+            if (ids.size() != 1 || ids.count(seed))
+                return false;
+            id = *ids.begin();
+            return true;
+        }));
+        QVERIFY(EndBySignal(*editor));
+        QCOMPARE(ListCopies(), std::set<std::string>{id});
+        ExpectTheWork(StateFolder() / (id + ".tvm"));
+        CRecoveryStore next(StateFolder());
+        QVERIFY(next.Open());
+        const std::vector<CRecoveryCopy> offered = next.ClaimOrphans();
+        QCOMPARE(offered.size(), std::size_t{1});
+        QCOMPARE(offered[0].m_strId, id);
+        QCOMPARE(offered[0].m_strDocumentPath, std::string("/nowhere/run.tvm"));
     }
 
     // The window of the last run comes back through a start whose file cannot be read, and
