@@ -231,6 +231,8 @@ bool CTavimoroApp::OnFileSaveAs() {
 }
 
 bool CTavimoroApp::DoSave(const QByteArray& path) {
+    // The file holds what the canvas shows, not the white a lifted selection left.
+    GetView().LandSelection();
     CFileResult result;
     {
         CProgressDisplay progress(m_pMainFrame.get(),

@@ -219,6 +219,25 @@ private slots:
         QCOMPARE(app.GetRecentFiles(), QStringList{path});
     }
 
+    // A lifted selection leaves white behind it until it lands; a save must not keep the hole.
+    void SaveLandsAFloatingSelection() {
+        CTavimoroApp& app = Start();
+        const std::uint8_t black[2] = {0, 0};
+        CBitmap ink;
+        QVERIFY(ink.CreateBitmap(2, 1, 1, 1, black));
+        app.GetView().FloatSelection(std::move(ink), CRect(5, 7, 7, 8));
+        app.GetDocument().SetModifiedFlag(true);
+        const QString path = FilePath("landed.tvm");
+        m_script.files = {path};
+        QVERIFY(app.OnFileSave());
+
+        CTavimoroDoc saved;
+        QVERIFY(saved.OnOpenDocument(QFile::encodeName(path).toStdString()).IsOk());
+        QVERIFY(IsBlack(saved, 0, 5, 7));
+        QVERIFY(IsBlack(saved, 0, 6, 7));
+        QVERIFY(!app.GetDocument().IsModified());
+    }
+
     void SavePromptCancelKeepsTheDocument() {
         CTavimoroApp& app = Start();
         app.GetDocument().AppendFrame();
