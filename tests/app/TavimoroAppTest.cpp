@@ -418,6 +418,8 @@ private slots:
         QCOMPARE(m_script.messages, std::vector<QString>{});
         QCOMPARE(m_pApp->GetDocument().GetPathName(), path.toStdString());
         QVERIFY(IsBlack(m_pApp->GetDocument(), 0, 9, 9));
+        // The temporary folder cannot name this file to remove it.
+        ::unlink(path.constData());
     }
 
     // The picture opens at its top-left corner even when the pointer sits over the middle of
