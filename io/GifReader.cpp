@@ -13,8 +13,6 @@ constexpr std::uint8_t IMAGE = 0x2C;
 constexpr std::uint8_t TRAILER = 0x3B;
 constexpr std::uint8_t TABLE_PRESENT = 0x80;
 constexpr std::uint8_t INTERLACED = 0x40;
-// What a streaming reader pulls at a time; a block never needs more than a colour table.
-constexpr std::size_t WINDOW = 64 * 1024;
 
 // Bytes of a colour table whose packed size field is n.
 std::size_t GetTableBytes(unsigned packed) {
@@ -64,53 +62,20 @@ const char* GetGifReadStatusText(EGifReadStatus nStatus) {
     return "unknown error";
 }
 
-CGifReader::CGifReader(const std::uint8_t* data, std::size_t size)
-    : m_pData(data), m_nSize(data ? size : 0) {}
-
-CGifReader::CGifReader(GifInput input) : m_pData(nullptr), m_nSize(0), m_input(std::move(input)) {}
-
-bool CGifReader::Fill(std::size_t count) {
-    if (!m_input)
-        return false;
-    // Keep what is not yet taken at the front of the window, then pull until count bytes
-    // are there or the input ends.
-    const std::size_t left = m_nSize - m_nPos;
-    const std::size_t want = std::max(WINDOW, count);
-    if (m_window.size() < want) {
-        std::vector<std::uint8_t> bigger(want);
-        if (left)
-            std::memcpy(bigger.data(), m_pData + m_nPos, left);
-        m_window.swap(bigger);
-    } else if (left) {
-        std::memmove(m_window.data(), m_pData + m_nPos, left);
-    }
-    m_nDiscarded += m_nPos;
-    m_nPos = 0;
-    m_nSize = left;
-    m_pData = m_window.data();
-    while (m_nSize < count) {
-        const std::size_t got = m_input(m_window.data() + m_nSize, m_window.size() - m_nSize);
-        if (got == 0) {
-            m_input = nullptr;
-            break;
-        }
-        m_nSize += got;
-    }
-    return m_nSize >= count;
+CGifReader::CGifReader(const std::uint8_t* data, std::size_t size) {
+    m_bytes.Reset(data, size);
 }
 
-unsigned CGifReader::ReadWord() {
-    const unsigned value = m_pData[m_nPos] | (m_pData[m_nPos + 1] << 8);
-    m_nPos += 2;
-    return value;
+CGifReader::CGifReader(GifInput input) {
+    m_bytes.Reset(std::move(input));
 }
 
 bool CGifReader::SkipTable(unsigned packed, bool& inverted) {
     const std::size_t bytes = GetTableBytes(packed);
-    if (!Has(bytes))
+    if (!m_bytes.Has(bytes))
         return false;
-    inverted = GetLightness(m_pData + m_nPos) > GetLightness(m_pData + m_nPos + 3);
-    m_nPos += bytes;
+    inverted = GetLightness(m_bytes.Peek()) > GetLightness(m_bytes.Peek() + 3);
+    m_bytes.Advance(bytes);
     return true;
 }
 
@@ -118,12 +83,12 @@ EGifReadStatus CGifReader::ReadScreen() {
     if (m_bScreenRead || m_nStatus != GIF_READ_OK)
         return m_nStatus;
     // Signature and version (6), width, height, packed byte.
-    if (!Has(11))
+    if (!m_bytes.Has(11))
         return Fail(GIF_READ_TRUNCATED);
-    m_nPos += 6;
-    m_nWidth = static_cast<int>(ReadWord());
-    m_nHeight = static_cast<int>(ReadWord());
-    const unsigned packed = m_pData[m_nPos++];
+    m_bytes.Advance(6);
+    m_nWidth = static_cast<int>(m_bytes.TakeWord());
+    m_nHeight = static_cast<int>(m_bytes.TakeWord());
+    const unsigned packed = m_bytes.TakeByte();
     // The declared table size decides. Without a table the field means nothing (giflib
     // writes 7 there); the pixel values are checked image by image anyway.
     if ((packed & TABLE_PRESENT) && (packed & 7) != 0)
@@ -131,9 +96,9 @@ EGifReadStatus CGifReader::ReadScreen() {
     if (m_nWidth < 1 || m_nHeight < 1 || m_nWidth > MAX_SIDE || m_nHeight > MAX_SIDE)
         return Fail(GIF_READ_BAD_SCREEN);
     // Background index and aspect ratio: read past, not used.
-    if (!Has(2))
+    if (!m_bytes.Has(2))
         return Fail(GIF_READ_TRUNCATED);
-    m_nPos += 2;
+    m_bytes.Advance(2);
     if ((packed & TABLE_PRESENT) && !SkipTable(packed, m_bGlobalInverted))
         return Fail(GIF_READ_TRUNCATED);
 
@@ -170,9 +135,9 @@ EGifReadStatus CGifReader::ReadImage(CGifImage& image, bool keepCode) {
         return GIF_READ_BAD_ARGUMENT;
     std::size_t stray = 0;
     for (;;) {
-        if (!Has(1))
+        if (!m_bytes.Has(1))
             return Fail(GIF_READ_TRUNCATED);
-        const std::uint8_t block = m_pData[m_nPos++];
+        const std::uint8_t block = m_bytes.TakeByte();
         if (block == TRAILER)
             return m_nStatus = GIF_READ_END;
         if (block == IMAGE)
@@ -187,13 +152,13 @@ EGifReadStatus CGifReader::ReadImage(CGifImage& image, bool keepCode) {
     }
 
     // Left, top, width, height, packed byte.
-    if (!Has(9))
+    if (!m_bytes.Has(9))
         return Fail(GIF_READ_TRUNCATED);
-    const unsigned left = ReadWord();
-    const unsigned top = ReadWord();
-    const unsigned width = ReadWord();
-    const unsigned height = ReadWord();
-    const unsigned packed = m_pData[m_nPos++];
+    const unsigned left = m_bytes.TakeWord();
+    const unsigned top = m_bytes.TakeWord();
+    const unsigned width = m_bytes.TakeWord();
+    const unsigned height = m_bytes.TakeWord();
+    const unsigned packed = m_bytes.TakeByte();
     // Every frame has the animation's size: an image that covers less, or lies elsewhere,
     // has no place in it.
     if (left != 0 || top != 0 || width != static_cast<unsigned>(m_nWidth) ||
@@ -202,9 +167,9 @@ EGifReadStatus CGifReader::ReadImage(CGifImage& image, bool keepCode) {
     image.m_bInverted = m_bGlobalInverted;
     if ((packed & TABLE_PRESENT) && !SkipTable(packed, image.m_bInverted))
         return Fail(GIF_READ_TRUNCATED);
-    if (!Has(1))
+    if (!m_bytes.Has(1))
         return Fail(GIF_READ_TRUNCATED);
-    const unsigned minCodeSize = m_pData[m_nPos++];
+    const unsigned minCodeSize = m_bytes.TakeByte();
     // GIF allows 2..8; a stream of another size cannot be decoded as written.
     if (minCodeSize < 2 || minCodeSize > 8)
         return Fail(GIF_READ_BAD_CODE_STREAM);
@@ -212,19 +177,19 @@ EGifReadStatus CGifReader::ReadImage(CGifImage& image, bool keepCode) {
     image.m_code.clear();
     std::size_t codeBytes = 0;
     for (;;) {
-        if (!Has(1))
+        if (!m_bytes.Has(1))
             return Fail(GIF_READ_TRUNCATED);
-        const std::size_t length = m_pData[m_nPos++];
+        const std::size_t length = m_bytes.TakeByte();
         if (length == 0)
             break;
-        if (!Has(length))
+        if (!m_bytes.Has(length))
             return Fail(GIF_READ_TRUNCATED);
         if (length > m_nMaxCode - codeBytes)
             return Fail(GIF_READ_DATA_TOO_LARGE);
         if (keepCode)
-            image.m_code.insert(image.m_code.end(), m_pData + m_nPos, m_pData + m_nPos + length);
+            image.m_code.insert(image.m_code.end(), m_bytes.Peek(), m_bytes.Peek() + length);
         codeBytes += length;
-        m_nPos += length;
+        m_bytes.Advance(length);
     }
     image.m_nDelay = m_nDelay;
     image.m_nMinCodeSize = static_cast<int>(minCodeSize);
@@ -260,22 +225,22 @@ EGifReadStatus CGifReader::DecodeImage(const CGifImage& image, std::uint8_t* bit
 // Any extension: a label, then sub-blocks up to a zero length. Only a graphic control
 // extension means anything to us: bytes 1 and 2 of its first sub-block are the delay.
 EGifReadStatus CGifReader::ReadExtension() {
-    if (!Has(1))
+    if (!m_bytes.Has(1))
         return Fail(GIF_READ_TRUNCATED);
-    const std::uint8_t label = m_pData[m_nPos++];
+    const std::uint8_t label = m_bytes.TakeByte();
     bool first = true;
     for (;;) {
-        if (!Has(1))
+        if (!m_bytes.Has(1))
             return Fail(GIF_READ_TRUNCATED);
-        const std::size_t length = m_pData[m_nPos++];
+        const std::size_t length = m_bytes.TakeByte();
         if (length == 0)
             return GIF_READ_OK;
-        if (!Has(length))
+        if (!m_bytes.Has(length))
             return Fail(GIF_READ_TRUNCATED);
         if (first && label == GRAPHIC_CONTROL && length >= 3)
-            m_nDelay = m_pData[m_nPos + 1] | (m_pData[m_nPos + 2] << 8);
+            m_nDelay = m_bytes.Peek()[1] | (m_bytes.Peek()[2] << 8);
         first = false;
-        m_nPos += length;
+        m_bytes.Advance(length);
     }
 }
 

@@ -110,20 +110,16 @@ public:
     EGifReadStatus SkipImage();
 
     // Bytes of the file taken so far.
-    std::uint64_t GetBytesRead() const { return m_nDiscarded + m_nPos; }
+    std::uint64_t GetBytesRead() const { return m_bytes.GetBytesRead(); }
 
     // The first failure, GIF_READ_END after the trailer, or GIF_READ_OK.
     EGifReadStatus GetStatus() const { return m_nStatus; }
 
 private:
-    // True when count more bytes are there, pulling them from the input if need be.
-    bool Has(std::size_t count) { return m_nSize - m_nPos >= count || Fill(count); }
-    bool Fill(std::size_t count);
     // The next image's data (GIF_READ_END at the trailer), kept only with keepCode; then
     // decoding it into bits.
     EGifReadStatus ReadImage(CGifImage& image, bool keepCode);
     EGifReadStatus DecodeImage(const CGifImage& image, std::uint8_t* bits, std::size_t bitsSize);
-    unsigned ReadWord();
     EGifReadStatus Fail(EGifReadStatus nStatus) { return m_nStatus = nStatus; }
     EGifReadStatus ReadExtension();
     // A colour table of the given packed size field: skipped; true in inverted when its
@@ -132,12 +128,7 @@ private:
     void Deinterlace(std::uint8_t* bits) const;
     void Invert(std::uint8_t* bits) const;
 
-    const std::uint8_t* m_pData;
-    std::size_t m_nSize;
-    std::size_t m_nPos = 0;
-    GifInput m_input;                   // empty for a file held in memory
-    std::vector<std::uint8_t> m_window; // the streamed bytes not yet taken
-    std::uint64_t m_nDiscarded = 0;     // streamed bytes already taken and dropped
+    CGifByteWindow m_bytes;
     EGifReadStatus m_nStatus = GIF_READ_OK;
     bool m_bScreenRead = false;
     int m_nWidth = 0;
