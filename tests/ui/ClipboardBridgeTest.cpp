@@ -5,6 +5,7 @@
 #include "ClipboardBridge.h"
 #include "CanvasWidget.h"
 #include "CommandIds.h"
+#include "EncodedPicture.h"
 #include "MainFrame.h"
 #include "ShellDialogs.h"
 
@@ -52,14 +53,6 @@ struct CEditor {
     CCanvasWidget* m_pCanvas = nullptr;
     QStringList m_messages;
 };
-
-QByteArray Encode(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
 
 // Black, dark grey, a near-black blue, see-through black and half-see-through black.
 QImage MixedPicture() {

@@ -5,6 +5,7 @@
 #include "PictureDecoder.h"
 #include "BackgroundWork.h"
 #include "DC.h"
+#include "EncodedPicture.h"
 #include "PictureFiles.h"
 #include "TavimoroDoc.h"
 
@@ -55,14 +56,6 @@ QByteArray ZeroPng(int width, int height, int colourType, int rows) {
     ihdr += QByteArray(3, '\0');
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) +
            Chunk("IDAT", qCompress(raw, 9).mid(4)) + Chunk("IEND", {});
-}
-
-QByteArray Encode(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
 }
 
 // A picture with detail everywhere, so that a cut anywhere loses pixels.
