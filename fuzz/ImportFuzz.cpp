@@ -1,6 +1,6 @@
 // Fuzzes the merge import: any file brought into an animation of the size its header names.
 // Beyond not crashing: every frame and memory entry afterwards has the animation's size, and
-// the document is not marked modified.
+// the document is marked modified exactly when the import brought something in.
 #include "DocumentBudget.h"
 #include "TavimoroDoc.h"
 
@@ -39,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& memory : doc.GetMemoryList())
         if (memory->GetSize() != CSize(width, height))
             std::abort();
-    if (doc.IsModified())
+    const bool bChanged =
+        doc.GetFrameCount() != 2 || !doc.GetMemoryList().empty() || doc.GetDefaultTime() != 10;
+    if (doc.IsModified() != bChanged)
         std::abort();
     return 0;
 }
