@@ -33,10 +33,14 @@ bool IsGifName(const std::string& path) {
 
 } // namespace
 
-void CTavimoroView::ReportFileResult(const CFileResult& result) {
+void CTavimoroView::ReportFileResult(const CFileResult& result, const std::string& path) {
     if (result.IsOk() || result.m_nError == ECANCELED)
         return;
-    m_host.MessageBox(result.m_strMessage, "Error", MB_OK | MB_ICONERROR);
+    // A message that does not say which file it is about names it first.
+    std::string text = result.m_strMessage;
+    if (!path.empty() && text.find(path) == std::string::npos)
+        text = path + ": " + text;
+    m_host.MessageBox(text, "Error", MB_OK | MB_ICONERROR);
 }
 
 void CTavimoroView::OnFileImportTvm() {
@@ -49,7 +53,7 @@ void CTavimoroView::OnFileImportTvm() {
             const auto progress = m_host.BeginProgress("Importing animation…");
             result = m_doc.ImportAnimation(*path, m_nFrame, progress.get());
         }
-        ReportFileResult(result);
+        ReportFileResult(result, *path);
         m_host.SetSegmentRange(m_doc.GetFrameCount());
         ResetUndo();
     }
@@ -70,9 +74,9 @@ void CTavimoroView::OnFileImportPicture() {
         BeginFrameCommand();
         std::string error;
         if (const auto source = m_host.OpenPictureFiles(*path, error))
-            ReportFileResult(ImportPictureSource(*source, *path, true));
+            ReportFileResult(ImportPictureSource(*source, *path, true), *path);
         else if (!error.empty())
-            ReportFileResult(FileFailure(EINVAL, error));
+            ReportFileResult(FileFailure(EINVAL, error), *path);
         m_host.SetSegmentRange(m_doc.GetFrameCount());
         ResetUndo();
     }
@@ -100,7 +104,7 @@ void CTavimoroView::ImportGifFile(const std::string& path) {
                                  FormatWithPath("There is not enough memory to import %1.", path));
         }
     }
-    ReportFileResult(result);
+    ReportFileResult(result, path);
     m_host.SetSegmentRange(m_doc.GetFrameCount());
     ResetUndo();
 }

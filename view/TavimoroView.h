@@ -192,8 +192,9 @@ public:
     void OnFileExportBmp();
     // The same numbered files as 1-bit PNG pictures.
     void OnFileExportPng();
-    // A failure in a message box; nothing for success or a stop the user asked for.
-    void ReportFileResult(const CFileResult& result);
+    // A failure in a message box, named after path when its text does not name the file;
+    // nothing for success or a stop the user asked for.
+    void ReportFileResult(const CFileResult& result, const std::string& path = {});
     // The import steps around the document's: the frame command first, then the segment
     // range and the undo history.
     void ImportGifFile(const std::string& path);

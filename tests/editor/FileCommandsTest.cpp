@@ -257,9 +257,10 @@ TEST_F(FileCommands, FailuresAreShownInAnErrorBox) {
         {ID_FILE_IMPORT_TVM, PathOf("wide.tvm"),
          PathOf("wide.tvm") + " is 20 x 4 pixels and this animation 16 x 4.\nOnly an animation "
                               "of the same size can be imported."},
-        {ID_FILE_IMPORT_TVM, PathOf("text.tvm"), "Unexpected file format."},
+        {ID_FILE_IMPORT_TVM, PathOf("text.tvm"), PathOf("text.tvm") + ": Unexpected file format."},
         {ID_FILE_IMPORT_GIF, missingGif, missingGif + " was not found."},
-        {ID_FILE_IMPORT_GIF, PathOf("two.tvm"), "Cannot load or import the picture."},
+        {ID_FILE_IMPORT_GIF, PathOf("two.tvm"),
+         PathOf("two.tvm") + ": Cannot load or import the picture."},
         {ID_FILE_EXPORT_GIF, PathOf("gone/walk.gif"), PathOf("gone"), true},
         {ID_FILE_EXPORT_BMP, PathOf("gone/walk.bmp"), PathOf("gone"), true},
         {ID_FILE_EXPORT_PNG, PathOf("gone/walk.png"), PathOf("gone"), true},
@@ -454,7 +455,7 @@ TEST_F(FileCommands, PicturesComeInAsTheyAreWhenTwoColouredElseThroughTheConvers
             EXPECT_TRUE(m_host.m_messages.empty());
         } else {
             ASSERT_EQ(m_host.m_messages.size(), 1u);
-            EXPECT_EQ(m_host.m_messages[0].text, c.message);
+            EXPECT_EQ(m_host.m_messages[0].text, PathOf("walk0000.png") + ": " + c.message);
             EXPECT_EQ(m_host.m_messages[0].caption, "Error");
         }
         ExpectImportFollowUps(c.frames);
