@@ -36,22 +36,43 @@ std::string Quote(const std::filesystem::path& path) {
 
 namespace {
 
+// Enough for every frame an animation can have, with room for the rest of the program.
+constexpr rlim_t MOST_OPEN_FILES = 2 * 65536;
+
 std::size_t GetDefaultMaxPending() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return 4096;
-    return std::clamp<std::size_t>(limit.rlim_cur / 2, 16, 4096);
+        return MOST_OPEN_FILES / 2;
+    return std::clamp<std::size_t>(limit.rlim_cur / 2, 16, MOST_OPEN_FILES / 2);
+}
+
+// The soft open-file limit raised towards the hard one, so that a long sequence can wait
+// whole for its commit; false when it cannot grow.
+bool RaiseOpenFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= MOST_OPEN_FILES)
+        return false;
+    const rlim_t wanted = std::min(limit.rlim_max, MOST_OPEN_FILES);
+    if (wanted <= limit.rlim_cur)
+        return false;
+    limit.rlim_cur = wanted;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
 }
 
 } // namespace
 
 CSafeFileBatch::CSafeFileBatch(const CFileSystemCalls& calls, std::size_t maxPending)
-    : m_calls(calls), m_nMaxPending(maxPending ? maxPending : GetDefaultMaxPending()) {}
+    : m_calls(calls), m_nMaxPending(maxPending ? maxPending : GetDefaultMaxPending()),
+      m_bGrows(maxPending == 0) {}
 
 CSafeFileBatch::~CSafeFileBatch() = default;
 
 CFileResult CSafeFileBatch::Add(const std::filesystem::path& target, const void* data,
                                 std::size_t size) {
+    // Committing part way would leave part of the files on a later failure; a higher limit
+    // keeps the batch whole.
+    if (m_pending.size() >= m_nMaxPending && m_bGrows && RaiseOpenFileLimit())
+        m_nMaxPending = std::max(m_nMaxPending, GetDefaultMaxPending());
     if (m_pending.size() >= m_nMaxPending) {
         const CFileResult result = Commit();
         if (!result.IsOk())

@@ -1,8 +1,9 @@
 // Many files written safely with one sync: each file goes to its own temporary beside its
 // target, as CSafeFileWriter writes it; Commit then syncs the file system once, renames every
 // file over its target and syncs each folder once. Every file appears complete or not at
-// all. The temporaries stay open until Commit, so Add commits what the batch holds once as
-// many files wait as the process may keep open with room to spare.
+// all. The temporaries stay open until Commit: when as many files wait as the process may
+// keep open with room to spare, Add first raises the process's soft open-file limit towards
+// its hard one and only where that cannot be commits what the batch holds.
 #pragma once
 
 #include "SafeFileWriter.h"
@@ -14,7 +15,8 @@
 
 class CSafeFileBatch {
 public:
-    // maxPending 0: half the open-file limit, at least 16 and at most 4096.
+    // maxPending 0: half the open-file limit, at least 16, raised with the limit as files
+    // wait; otherwise a fixed number.
     explicit CSafeFileBatch(const CFileSystemCalls& calls = GetSystemFileCalls(),
                             std::size_t maxPending = 0);
     // Files not committed are removed; their targets stay as they were.
@@ -32,5 +34,6 @@ public:
 private:
     CFileSystemCalls m_calls;
     std::size_t m_nMaxPending;
+    bool m_bGrows; // the limit follows the process's open-file limit
     std::vector<std::unique_ptr<CSafeFileWriter>> m_pending;
 };

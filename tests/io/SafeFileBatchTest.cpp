@@ -10,6 +10,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -134,6 +135,32 @@ TEST_F(SafeFileBatch, AFailurePutsTheEarlierFilesInPlaceAndLeavesNoTemporary) {
         for (int i = 0; i < c.landed; ++i)
             EXPECT_EQ(Read(Name(i)), Content(i));
     }
+}
+
+// A process started with a low open-file limit still keeps a long sequence whole: a failure
+// at its last file lands nothing.
+TEST_F(SafeFileBatch, ALowOpenFileLimitGrowsRatherThanCommittingPartWay) {
+    rlimit original{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &original), 0);
+    if (original.rlim_max != RLIM_INFINITY && original.rlim_max < 512)
+        GTEST_SKIP() << "the hard open-file limit leaves no room to grow";
+    rlimit low = original;
+    low.rlim_cur = 64;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const int count = 100;
+    g_plan.m_nFailWrite = count;
+    {
+        CSafeFileBatch batch(PLANNED_CALLS);
+        for (int i = 0; i < count; ++i) {
+            const Bytes bytes = Content(i);
+            EXPECT_EQ(batch.Add(Name(i), bytes.data(), bytes.size()).IsOk(), i + 1 < count) << i;
+        }
+    }
+    rlimit grown{};
+    ::getrlimit(RLIMIT_NOFILE, &grown);
+    ::setrlimit(RLIMIT_NOFILE, &original);
+    EXPECT_GT(grown.rlim_cur, rlim_t{64});
+    EXPECT_TRUE(ListFiles().empty());
 }
 
 TEST_F(SafeFileBatch, FilesNeverCommittedLeaveNothing) {
