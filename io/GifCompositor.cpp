@@ -68,12 +68,10 @@ EGifReadStatus CGifCompositor::Scan(GifInput input, std::function<bool()> rewind
             return status;
         if (m_delays.size() == MAX_IMAGES)
             return GIF_READ_TOO_MANY_IMAGES;
-        if (!m_bytes.Has(1))
-            return GIF_READ_TRUNCATED;
-        const unsigned minCodeSize = m_bytes.TakeByte();
-        if (minCodeSize < 2 || minCodeSize > 8)
-            return GIF_READ_BAD_CODE_STREAM;
-        m_bSubBlocksDone = false;
+        int minCodeSize = 0;
+        status = BeginImageData(minCodeSize);
+        if (status != GIF_READ_OK)
+            return status;
         status = SkipSubBlocks();
         if (status != GIF_READ_OK)
             return status;
@@ -268,13 +266,20 @@ EGifReadStatus CGifCompositor::ComposeNext(CRgbPicture& picture, bool bTwoTone) 
     return GIF_READ_OK;
 }
 
-EGifReadStatus CGifCompositor::Draw(const CImage& image, const CTable& table, bool bTwoTone) {
+EGifReadStatus CGifCompositor::BeginImageData(int& minCodeSize) {
     if (!m_bytes.Has(1))
         return GIF_READ_TRUNCATED;
-    const int minCodeSize = m_bytes.TakeByte();
+    minCodeSize = m_bytes.TakeByte();
     if (minCodeSize < 2 || minCodeSize > 8)
         return GIF_READ_BAD_CODE_STREAM;
     m_bSubBlocksDone = false;
+    return GIF_READ_OK;
+}
+
+EGifReadStatus CGifCompositor::Draw(const CImage& image, const CTable& table, bool bTwoTone) {
+    int minCodeSize = 0;
+    if (const EGifReadStatus status = BeginImageData(minCodeSize); status != GIF_READ_OK)
+        return status;
     m_bTruncated = false;
     m_decoder.Begin(minCodeSize, [this](const std::uint8_t*& data, std::size_t& size) {
         return NextSubBlock(data, size);

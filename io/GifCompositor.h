@@ -96,6 +96,8 @@ private:
     EGifReadStatus ReadImageHead(CImage& image, CTable& table);
     EGifReadStatus ReadExtension();
     // The image's sub-blocks from where they stand to their end, unread.
+    // The image data's minimum code size, checked (GIF allows 2..8), before its sub-blocks.
+    EGifReadStatus BeginImageData(int& minCodeSize);
     EGifReadStatus SkipSubBlocks();
     bool NextSubBlock(const std::uint8_t*& data, std::size_t& size);
     EGifReadStatus Draw(const CImage& image, const CTable& table, bool bTwoTone);
