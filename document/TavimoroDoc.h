@@ -3,10 +3,12 @@
 // path the framework keeps for a document.
 #pragma once
 
+#include "AnimationHistory.h"
 #include "Archive.h"
 #include "Bitmap.h"
 #include "DC.h"
 #include "Frame.h"
+#include "FrameClip.h"
 #include "SafeFileWriter.h"
 
 #include <memory>
@@ -53,6 +55,38 @@ public:
     // Frame `from` taken out and put back so that it ends at index `to`; the others keep
     // their order (FrameOrder.cpp). Throws CInvalidArgException for an invalid index.
     void MoveFrame(int from, int to);
+
+    // --- frame ranges (FrameRanges.cpp) --------------------------------------------------
+    // `frames` is a set of frame indices, sorted and without repeats; indices that name no
+    // frame are ignored. Each operation is one step of the whole-animation history and
+    // marks the document modified when it changes anything.
+
+    // Copies (pictures and times) of the frames, in order, placed right after the last of
+    // them; returns the index of the first copy, or -1 when nothing was copied.
+    int DuplicateFrames(const std::vector<int>& frames);
+    // The frames taken out; when that would leave none, one white frame stays.
+    void DeleteFrames(const std::vector<int>& frames);
+    // The frames taken out and put back, in their order, as one block at gap `gap` of the
+    // list as it was (0 before the first frame, GetFrameCount() after the last); returns
+    // the index the first of them has afterwards.
+    int MoveFrames(const std::vector<int>& frames, int gap);
+    // The frames' pictures and times in reverse order over the same places.
+    void ReverseFrames(const std::vector<int>& frames);
+    // One time exposure (hundredths, 0 = the default) for all of them.
+    void SetFramesTime(const std::vector<int>& frames, int t);
+    // Copies of the frames with their times and the animation's size.
+    CFrameClip CopyFrames(const std::vector<int>& frames) const;
+    // The clip's frames inserted before frame `at` (GetFrameCount() appends). Refused with
+    // the reason, changing nothing, when its pictures are of another size or too many.
+    CFileResult PasteFrames(const CFrameClip& clip, int at);
+
+    // --- whole-animation history (AnimationHistory.h) ------------------------------------
+    // Off by default: then nothing is recorded and undo is the view's, per visit of a frame.
+    // Turning it on starts an empty history; turning it off drops it.
+    void SetHistoryEnabled(bool bEnabled);
+    bool IsHistoryEnabled() const { return m_history.IsEnabled(); }
+    CAnimationHistory& GetHistory() { return m_history; }
+    const CAnimationHistory& GetHistory() const { return m_history; }
 
     // --- memory store --------------------------------------------------------------------
     void StoreInMemory(int i);
@@ -171,6 +205,8 @@ private:
     std::string m_strPathName;
     int m_nFileVersion = -1;
     CDocumentHost* m_pHost = nullptr;
+    CAnimationHistory m_history{*this};
 
     friend class CTvmReader;
+    friend class CAnimationHistory;
 };

@@ -68,3 +68,14 @@ constexpr int ID_INSERT_BITMAP = 32824;
 constexpr int ID_ZOOM_IN = 33100;
 constexpr int ID_ZOOM_OUT = 33101;
 constexpr int ID_ZOOM_FIT = 33102;
+
+// Frame ranges: the strip's selected frames, or the active frame alone.
+constexpr int ID_FRAME_DUPLICATE = 33110;
+constexpr int ID_FRAME_CUT = 33111;
+constexpr int ID_FRAME_COPY = 33112;
+constexpr int ID_FRAME_PASTE = 33113;
+constexpr int ID_FRAME_REVERSE = 33114;
+constexpr int ID_FRAME_SET_TIME = 33115;
+// Options: one undo history for the whole animation, and the tablet pen's pressure.
+constexpr int ID_EDIT_HISTORY_ACROSS_FRAMES = 33116;
+constexpr int ID_PEN_PRESSURE_WIDTH = 33117;

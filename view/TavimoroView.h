@@ -26,6 +26,10 @@
 //                                     BeginFrameCommand, LandSelection, ShowActiveFrame
 //   view/FrameStripCommands.cpp       GoToFrame, OnMoveFrame (the frame strip's click and
 //                                     drag)
+//   view/FrameRangeCommands.cpp       SelectFrames, OnFrameDuplicate, OnFrameCut,
+//                                     OnFrameCopy, OnFramePaste, OnFrameReverse,
+//                                     OnFrameSetTime, OnMoveFrames, SetFrameTimeLive
+//   view/Scrubbing.cpp                ScrubToFrame, EndScrub
 //   view/ZoomCommands.cpp             OnZoomIn, OnZoomOut, OnZoomFit, FitZoom
 //   tools/ToolEngine.cpp              OnToolDown, OnToolDrag, OnToolUp, CancelTool, InkColour,
 //                                     InkWidth
@@ -57,6 +61,7 @@
 #include "ViewHost.h"
 
 #include <memory>
+#include <vector>
 
 // Tools (m_nTool); the tool commands are 32787 + the tool's number.
 constexpr int TOOL_SELECTION = 0;
@@ -234,6 +239,52 @@ public:
     // Frame `from` moved so that it ends at index `to`; the frame that was active stays the
     // active one wherever it lands.
     void OnMoveFrame(int from, int to);
+
+    // --- frame ranges --------------------------------------------------------------------
+    // The frames selected in the strip, sorted; always holds the active frame, and is the
+    // active frame alone after any navigation that does not come through SelectFrames.
+    const std::vector<int>& GetFrameSelection() const { return m_frameSelection; }
+    // Selects frames (indices that name no frame are dropped) and makes `active` the active
+    // frame as GoToFrame does; `active` joins the selection when it is not in it.
+    void SelectFrames(std::vector<int> frames, int active);
+    // A copy of the selected frames right after the last of them; the copies become the
+    // selection and the first of them the active frame.
+    void OnFrameDuplicate();
+    // The selected frames onto the frame clipboard (also the system clipboard's frames
+    // format); cut then deletes them without asking.
+    void OnFrameCopy();
+    void OnFrameCut();
+    // The clipboard's frames after the active frame; frames of another size are refused
+    // with the reason.
+    void OnFramePaste();
+    void OnFrameReverse();
+    // One time exposure for every selected frame, from the host's dialog.
+    void OnFrameSetTime();
+    // The selected frames moved as one block into gap `gap` (0 before the first frame,
+    // GetFrameCount() after the last); they stay selected and the active frame stays active.
+    void OnMoveFrames(int gap);
+    // A frame's time exposure from the strip's edge drag, shown at once; a whole drag is one
+    // step of the animation's history.
+    void SetFrameTimeLive(int frame, int t, bool bFinal);
+
+    // --- scrubbing -------------------------------------------------------------------------
+    // Frame n shown at once while the ruler is dragged: no onion layer, no undo step; the
+    // first call lands a floating selection as navigation does.
+    void ScrubToFrame(int n);
+    // The drag's end: the frame reached is shown as navigation shows it, onion skin too. A
+    // scrub that ends on the frame it began on keeps that frame's undo history.
+    void EndScrub();
+
+    // --- whole-animation history -----------------------------------------------------------
+    // Edit > "History across frames": Undo and Redo walk the document's history, which holds
+    // every frame and frame operation, instead of the active frame's visit.
+    void SetHistoryAcrossFrames(bool bOn);
+    bool IsHistoryAcrossFrames() const { return m_doc.IsHistoryEnabled(); }
+
+    // --- tablet ------------------------------------------------------------------------------
+    // The stylus pressure (0..1) of the event about to be routed; the mouse gives 1. With
+    // m_bPressureWidth the freehand stroke's width follows it between 1 and the pen width.
+    void SetPenPressure(double pressure) { m_dPressure = pressure; }
 
     // --- zoom keys -----------------------------------------------------------------------
     void OnZoomIn();
@@ -434,6 +485,13 @@ public:
     std::unique_ptr<CBitmap> m_pSelCopy;
     int m_nTone = 0;
     bool m_bZoomLatch = false;
+
+    // Frame ranges, scrubbing and the tablet: beside the documented state.
+    std::vector<int> m_frameSelection;
+    // The frame a scrub began on, -1 when no scrub is in progress.
+    int m_nScrubStart = -1;
+    bool m_bPressureWidth = false;
+    double m_dPressure = 1.0;
 
 private:
     void LiftSelectionFrom(const CDC* pSource, const CRect& rc);

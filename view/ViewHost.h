@@ -158,6 +158,26 @@ public:
     // Null when there is nothing to draw.
     virtual CBitmap RenderText(const std::string& text, const CTextFont& font) = 0;
 
+    // --- frame ranges ------------------------------------------------------------------
+    // The time exposure for count frames at once, preset with time; false when cancelled.
+    virtual bool RunFrameTimeDlg(int& time, int count) {
+        (void)time;
+        (void)count;
+        return false;
+    }
+    // Offers frames (FrameClip.h bytes) on the system clipboard under the frames' own
+    // format, so another running editor can paste them. False when the clipboard cannot
+    // take them.
+    virtual bool SetClipboardFrames(const std::vector<std::uint8_t>& bytes) {
+        (void)bytes;
+        return false;
+    }
+    // The frames the clipboard holds in that format; false when it holds none.
+    virtual bool GetClipboardFrames(std::vector<std::uint8_t>& bytes) {
+        (void)bytes;
+        return false;
+    }
+
     // --- zoom to fit ---------------------------------------------------------------------
     // The window's client area as it is without scroll bars; empty when unknown.
     virtual CSize GetClientSize() const { return {}; }
