@@ -2,9 +2,11 @@
 // nothing, so Undo and Redo have nothing to take back.
 #include "AnimationHistory.h"
 
+#include "AnimationHistoryState.h"
 #include "TavimoroDoc.h"
 
-CAnimationHistory::CAnimationHistory(CTavimoroDoc& doc) : m_doc(doc) {}
+CAnimationHistory::CAnimationHistory(CTavimoroDoc& doc)
+    : m_doc(doc), m_pState(std::make_unique<CState>()) {}
 CAnimationHistory::~CAnimationHistory() = default;
 
 void CAnimationHistory::SetEnabled(bool bEnabled) {
@@ -13,6 +15,9 @@ void CAnimationHistory::SetEnabled(bool bEnabled) {
 void CAnimationHistory::Clear() {}
 void CAnimationHistory::WatchFrame(int) {}
 void CAnimationHistory::EndPictureStep() {}
+int CAnimationHistory::GetWatchedFrame() const {
+    return -1;
+}
 bool CAnimationHistory::CanUndo() const {
     return false;
 }

@@ -5,10 +5,11 @@
 //
 // A picture edit is found by comparing: the view names the frame it is about to draw on
 // (WatchFrame) and marks where one of its steps ends (EndPictureStep); the history keeps a
-// copy of that frame and, when a step ends or anything else is recorded, keeps only the
-// changed part of it. Frames that leave the animation live on inside the steps that took
-// them out, so an undo puts back the very frames, and the memory they cost counts toward
-// the history's bound.
+// copy of that frame's picture and, when a step ends, records only the part that changed
+// (the XOR of before and after over the changed rows and bytes). Every other record, Undo
+// and Redo end a pending picture step first. Frames that leave the animation live on inside
+// the steps that took them out, so an undo puts back the very frames, and the memory they
+// cost counts toward the history's bound. Moves and reversals keep an order, no pixels.
 #pragma once
 
 #include <cstddef>
@@ -36,12 +37,18 @@ public:
     void Clear();
 
     // --- picture edits, from the view ----------------------------------------------------
-    // Frame `frame` is the one the view draws on from now: the history keeps a copy of its
-    // picture as it is, ending the watch of any other frame first.
+    // Frame `frame` is the one the view draws on from now. Any pending picture step (of
+    // whichever frame was watched) ends first; then the history keeps a copy of this
+    // frame's picture and follows the frame itself, wherever frame operations move it. The
+    // watch ends when the frame leaves the animation, on Undo, Redo, Clear and turning the
+    // history off: the view watches again when it shows a frame. Nothing when off.
     void WatchFrame(int frame);
-    // One of the view's steps on the watched frame has ended, or may have: what changed
-    // since the copy becomes a step of its own.
+    // One of the view's steps on the watched frame has ended, or may have: when the picture
+    // differs from the copy, the changed part becomes a step of its own and the copy becomes
+    // the picture as it is now. Nothing when the picture is unchanged or nothing is watched.
     void EndPictureStep();
+    // The index of the watched frame now, -1 when none.
+    int GetWatchedFrame() const;
 
     // --- undo and redo -------------------------------------------------------------------
     bool CanUndo() const;
@@ -65,10 +72,17 @@ public:
     int GetStepCount() const;
     int GetRedoCount() const;
 
+    // The steps, the watched frame's copy and the groups (AnimationHistoryState.h, which
+    // the document's own operations use to record).
+    struct CState;
+
 private:
+    friend class CTavimoroDoc;
+    CState& GetState() { return *m_pState; }
+
     CTavimoroDoc& m_doc;
     bool m_bEnabled = false;
-    // The implementation's own state follows (steps, the watched frame's copy, groups).
+    std::unique_ptr<CState> m_pState;
 };
 
 // Records what happens inside its scope as one step.
