@@ -34,6 +34,19 @@ constexpr const char* MSG_UNEXPECTED_FORMAT = "Unexpected file format.";
 // Goes with ECANCELED; the shell shows no message for work the user stopped.
 constexpr const char* MSG_CANCELLED = "The operation was cancelled.";
 
+// Frames pasted from the frame clipboard (FrameRanges.cpp), and the clipboard's bytes
+// (FrameClip.cpp).
+constexpr const char* MSG_PASTE_OTHER_SIZE =
+    "The frames are %1 pixels and this animation %2.\nOnly frames of the same size can be "
+    "pasted.";
+constexpr const char* MSG_PASTE_TOO_MANY =
+    "The animation cannot hold that many frames: an animation has at most 65535.";
+constexpr const char* MSG_PASTE_NO_MEMORY = "There is not enough memory to paste the frames.";
+constexpr const char* MSG_CLIP_NOT_FRAMES = "The clipboard holds no frames of this program.";
+constexpr const char* MSG_CLIP_CUT_SHORT = "The frames on the clipboard are incomplete.";
+constexpr const char* MSG_CLIP_TOO_LARGE =
+    "The frames on the clipboard are larger than an animation can be.";
+
 // The error of a file result whose pictures have more than two colours: the shell may offer
 // the conversion instead of the message.
 constexpr int ERR_NEEDS_CONVERSION = EMEDIUMTYPE;

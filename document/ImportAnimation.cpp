@@ -5,6 +5,7 @@
 // What is read gathers aside and joins the document at the end, so a stop asked half-way
 // leaves the document as it was. A file that breaks off after its header still gives the
 // frames read before the break.
+#include "AnimationHistoryState.h"
 #include "DocumentErrors.h"
 #include "TavimoroDoc.h"
 #include "TvmFormat.h"
@@ -61,11 +62,11 @@ CFileResult CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt,
     if (!result.IsOk() && !frames.empty())
         result.m_strMessage += "\nThe frames read before that point were imported.";
 
+    // The import is one step of the whole-animation history.
+    CHistoryGroup group(m_history);
     if (header.nVersion >= 2) {
-        if (m_nDefaultTime != header.nDefaultTime) {
-            m_nDefaultTime = header.nDefaultTime;
-            NoteContentChanged();
-        }
+        if (m_nDefaultTime != header.nDefaultTime)
+            SetDefaultTime(header.nDefaultTime);
         InsertReadFrames(std::move(frames), GetFrameCount());
     } else {
         // Outside the frame list the frames go first, where InsertFrame puts a frame.
@@ -73,8 +74,11 @@ CFileResult CTavimoroDoc::ImportAnimation(const std::string& path, int insertAt,
                          insertAt >= 0 && insertAt < GetFrameCount() ? insertAt : 0);
     }
     if (!memory.empty()) {
+        m_history.GetState().BeforeChange();
+        const auto at = static_cast<int>(m_memoryList.size());
         m_memoryList.insert(m_memoryList.end(), std::make_move_iterator(memory.begin()),
                             std::make_move_iterator(memory.end()));
+        m_history.GetState().RecordMemoryIn(at, static_cast<int>(memory.size()));
         // Unlike a picture the user stores, what a file brings is part of the import.
         NoteContentChanged();
     }

@@ -2,6 +2,7 @@
 // in TvmFormat.cpp and DocumentFiles.cpp, the merge import in ImportAnimation.cpp.
 #include "TavimoroDoc.h"
 
+#include "AnimationHistoryState.h"
 #include "DocumentErrors.h"
 #include "PixelHelpers.h"
 
@@ -30,13 +31,20 @@ void CTavimoroDoc::SetFrameTime(int i, int t) {
     if (i < 0 || i >= GetFrameCount())
         return;
     CFrame& frame = *m_frameList[static_cast<std::size_t>(i)];
-    if (frame.m_timeExposure != t)
-        NoteContentChanged();
+    if (frame.m_timeExposure == t)
+        return;
+    m_history.GetState().BeforeChange();
+    const int before = frame.m_timeExposure;
     frame.m_timeExposure = t;
+    m_history.GetState().RecordTime(i, before, t);
+    NoteContentChanged();
 }
 
 void CTavimoroDoc::SetDefaultTime(int t) {
+    m_history.GetState().BeforeChange();
+    const int before = m_nDefaultTime;
     m_nDefaultTime = t;
+    m_history.GetState().RecordDefaultTime(before, t);
     NoteContentChanged();
 }
 
@@ -46,15 +54,19 @@ void CTavimoroDoc::SetAnimSize(int w, int h) {
 }
 
 int CTavimoroDoc::AppendFrame() {
+    m_history.GetState().BeforeChange();
     m_frameList.push_back(std::make_unique<CFrame>(m_nWidth, m_nHeight));
+    m_history.GetState().RecordFramesIn(GetFrameCount() - 1, 1);
     NoteContentChanged();
     return GetFrameCount() - 1;
 }
 
 void CTavimoroDoc::InsertFrame(int i) {
     const auto at = i >= 0 && i < GetFrameCount() ? static_cast<std::size_t>(i) : 0;
+    m_history.GetState().BeforeChange();
     m_frameList.insert(m_frameList.begin() + static_cast<std::ptrdiff_t>(at),
                        std::make_unique<CFrame>(m_nWidth, m_nHeight));
+    m_history.GetState().RecordFramesIn(static_cast<int>(at), 1);
     NoteContentChanged();
 }
 
@@ -77,15 +89,21 @@ void CTavimoroDoc::TakeReadFrames(std::vector<std::unique_ptr<CFrame>> frames, i
 void CTavimoroDoc::InsertReadFrames(std::vector<std::unique_ptr<CFrame>> frames, int at) {
     if (frames.empty())
         return;
+    m_history.GetState().BeforeChange();
     m_frameList.insert(m_frameList.begin() + at, std::make_move_iterator(frames.begin()),
                        std::make_move_iterator(frames.end()));
+    m_history.GetState().RecordFramesIn(at, static_cast<int>(frames.size()));
     NoteContentChanged();
 }
 
 void CTavimoroDoc::DeleteFrame(int i) {
     if (i < 0 || i >= GetFrameCount())
         throw CInvalidArgException();
+    m_history.GetState().BeforeChange();
+    std::vector<std::unique_ptr<CFrame>> gone;
+    gone.push_back(std::move(m_frameList[static_cast<std::size_t>(i)]));
     m_frameList.erase(m_frameList.begin() + i);
+    m_history.GetState().RecordFramesOut({i}, std::move(gone));
     NoteContentChanged();
 }
 
@@ -94,7 +112,9 @@ void CTavimoroDoc::StoreInMemory(int i) {
     if (!bitmap)
         return;
     bitmap->SetBitmapDimension(m_nWidth, m_nHeight);
+    m_history.GetState().BeforeChange();
     m_memoryList.push_back(std::make_unique<CBitmap>(CopyBitmap(*bitmap)));
+    m_history.GetState().RecordMemoryIn(static_cast<int>(m_memoryList.size()) - 1, 1);
 }
 
 CBitmap* CTavimoroDoc::GetMemoryBitmap(int i) {
@@ -106,12 +126,21 @@ CBitmap* CTavimoroDoc::GetMemoryBitmap(int i) {
 void CTavimoroDoc::RemoveMemory(int i) {
     if (i < 0 || i >= static_cast<int>(m_memoryList.size()))
         throw CInvalidArgException();
+    m_history.GetState().BeforeChange();
+    std::unique_ptr<CBitmap> gone = std::move(m_memoryList[static_cast<std::size_t>(i)]);
     m_memoryList.erase(m_memoryList.begin() + i);
+    m_history.GetState().RecordMemoryOut(i, std::move(gone));
 }
 
+// A whole document going away takes its history with it (new, open, every whole read).
 void CTavimoroDoc::DeleteContents() {
+    m_history.Clear();
     m_frameList.clear();
     m_memoryList.clear();
+}
+
+void CTavimoroDoc::SetHistoryEnabled(bool bEnabled) {
+    m_history.SetEnabled(bEnabled);
 }
 
 bool CTavimoroDoc::OnNewDocument() {
@@ -130,6 +159,8 @@ bool CTavimoroDoc::OnNewDocument() {
     AppendFrame();
     SetModifiedFlag(false);
     m_nDefaultTime = 10;
+    // The first frame is where the new document starts, not a step to take back.
+    m_history.Clear();
     return true;
 }
 
