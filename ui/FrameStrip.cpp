@@ -1,28 +1,25 @@
+// The strip's state and layout: SetView, Sync, the cells' places along the strip, the
+// scroll bars, the thumbnails, and the dock that holds the strip. Painting is in
+// FrameStripPaint.cpp, mouse, wheel and keys in FrameStripInput.cpp.
 #include "FrameStrip.h"
 
+#include "FrameRate.h"
+#include "FrameStripMetrics.h"
 #include "ImageBridge.h"
 #include "MemoryThumbnail.h"
 #include "TavimoroView.h"
 
 #include <QAbstractEventDispatcher>
-#include <QApplication>
-#include <QHelpEvent>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <unordered_set>
 
-namespace {
+using namespace frame_strip;
 
-// Thumbnails fit a square of this side, keeping the animation's proportions.
-constexpr int THUMB_BOX = 64;
-constexpr int PAD = 4;
-// How close to an end of the strip a drag scrolls it.
-constexpr int AUTO_SCROLL_ZONE = 24;
+namespace {
 
 // Tells a changed picture from its thumbnail's: xor then multiply by an odd number is a
 // bijection at every step, so pictures that differ in a single 8-byte word never share a
@@ -54,25 +51,42 @@ QSize FitThumb(CSize animation) {
 
 CFrameStripList::CFrameStripList(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("FrameStripList"));
-    // The keyboard stays with the canvas: a click here only picks a frame.
-    setFocusPolicy(Qt::NoFocus);
+    // A click gives the strip the keyboard, so arrows, Delete and the frame clipboard keys
+    // act on its frames; the canvas has it back with a click there.
+    setFocusPolicy(Qt::StrongFocus);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The cursor tells where a cell's time edge can be grabbed.
+    viewport()->setMouseTracking(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_autoScroll.setInterval(AUTO_SCROLL_INTERVAL_MS);
+    connect(&m_autoScroll, &QTimer::timeout, this, &CFrameStripList::OnAutoScrollTick);
 }
 
 void CFrameStripList::SetView(CTavimoroView* view) {
+    EndPress();
     m_pView = view;
     m_frames.clear();
     m_thumbs.clear();
     m_pWatched = nullptr;
     m_nActive = -1;
-    m_shownTimes.clear();
+    m_selection.clear();
+    m_nAnchor = -1;
+    m_ownTimes.clear();
     m_nThumbsMade = 0;
-    m_bDragging = false;
-    m_nPressed = -1;
     m_thumbSize = FitThumb(view ? view->GetDocument()->GetAnimSize() : CSize{0, 0});
+    UpdateLayout();
     Sync();
+    viewport()->update();
+}
+
+void CFrameStripList::SetCellsFollowTime(bool bOn) {
+    if (bOn == m_bCellsFollowTime)
+        return;
+    m_bCellsFollowTime = bOn;
+    UpdateLayout();
+    if (m_nActive >= 0)
+        EnsureVisible(m_nActive);
     viewport()->update();
 }
 
@@ -103,7 +117,13 @@ void CFrameStripList::Sync() {
         std::erase_if(m_thumbs,
                       [&present](const auto& entry) { return present.count(entry.first) == 0; });
         ++m_nGeneration;
-        UpdateScrollBars();
+        bChanged = true;
+    }
+    std::vector<int> times = GetOwnTimes();
+    if (bOrder || times != m_ownTimes) {
+        m_ownTimes = std::move(times);
+        m_strRate = m_pView ? GetFrameRateText(*m_pView->GetDocument()) : QString();
+        UpdateLayout();
         bChanged = true;
     }
 
@@ -120,29 +140,46 @@ void CFrameStripList::Sync() {
 
     if (active != m_nActive) {
         m_nActive = active;
-        if (active >= 0)
+        // A drag in progress scrolls only where the pointer takes it.
+        if (active >= 0 && m_ePress == PRESS_NONE)
             EnsureVisible(active);
         bChanged = true;
     }
-    std::vector<int> times = GetShownTimes();
-    if (times != m_shownTimes) {
-        m_shownTimes = std::move(times);
+    std::vector<int> selection;
+    if (m_pView)
+        for (int i : m_pView->GetFrameSelection())
+            if (i >= 0 && i < count)
+                selection.push_back(i);
+    if (selection != m_selection) {
+        m_selection = std::move(selection);
         bChanged = true;
     }
+    // A selection of one frame, or an anchor gone with its frame: Shift extends from the
+    // active frame.
+    if (m_selection.size() <= 1 || m_nAnchor < 0 || m_nAnchor >= count)
+        m_nAnchor = active;
     if (bChanged)
         viewport()->update();
 }
 
-std::vector<int> CFrameStripList::GetShownTimes() const {
+std::vector<int> CFrameStripList::GetOwnTimes() const {
     std::vector<int> times;
     if (!m_pView)
         return times;
     const CTavimoroDoc& doc = *m_pView->GetDocument();
-    times.push_back(doc.GetDefaultTime());
-    const auto [first, last] = GetVisibleRange();
-    for (int i = first; i <= last; ++i)
+    const int count = doc.GetFrameCount();
+    times.reserve(static_cast<std::size_t>(count) + 1);
+    for (int i = 0; i < count; ++i)
         times.push_back(doc.GetFrameTime(i));
+    times.push_back(doc.GetDefaultTime());
     return times;
+}
+
+int CFrameStripList::GetShownTime(int index) const {
+    if (index < 0 || index + 1 >= static_cast<int>(m_ownTimes.size()))
+        return 0;
+    const int own = m_ownTimes[static_cast<std::size_t>(index)];
+    return own != 0 ? own : m_ownTimes.back();
 }
 
 // --- geometry ---------------------------------------------------------------------------------
@@ -155,81 +192,159 @@ QSize CFrameStripList::GetCellSize() const {
     return {THUMB_BOX + 2 * PAD, THUMB_BOX + fontMetrics().height() + 3 * PAD};
 }
 
-int CFrameStripList::GetStep() const {
-    return IsHorizontal() ? GetCellSize().width() : GetCellSize().height();
+int CFrameStripList::GetBaseLength() const {
+    return m_bLayoutHorizontal ? GetCellSize().width() : GetCellSize().height();
+}
+
+int CFrameStripList::GetRulerThickness() const {
+    return m_bLayoutHorizontal ? fontMetrics().height() + 4
+                               : fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8;
+}
+
+double CFrameStripList::GetTimeScale() const {
+    const int defaultTime = m_ownTimes.empty() ? 0 : m_ownTimes.back();
+    return static_cast<double>(GetBaseLength()) / std::max(1, defaultTime);
 }
 
 int CFrameStripList::GetOffset() const {
-    return IsHorizontal() ? horizontalScrollBar()->value() : verticalScrollBar()->value();
+    return m_bLayoutHorizontal ? horizontalScrollBar()->value() : verticalScrollBar()->value();
+}
+
+int CFrameStripList::GetViewLength() const {
+    return m_bLayoutHorizontal ? viewport()->width() : viewport()->height();
+}
+
+void CFrameStripList::UpdateLayout() {
+    m_bLayoutHorizontal = IsHorizontal();
+    const int count = static_cast<int>(m_frames.size());
+    const int base = GetBaseLength();
+    const double scale = GetTimeScale();
+    m_cellStarts.assign(static_cast<std::size_t>(count) + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        int length = base;
+        if (m_bCellsFollowTime)
+            length = std::clamp(static_cast<int>(std::lround(GetShownTime(i) * scale)),
+                                MIN_CELL_LENGTH, MAX_CELL_FACTOR * base);
+        m_cellStarts[static_cast<std::size_t>(i) + 1] =
+            m_cellStarts[static_cast<std::size_t>(i)] + length;
+    }
+    UpdateScrollBars();
+}
+
+QRect CFrameStripList::GetRulerRect() const {
+    const int thickness = GetRulerThickness();
+    return m_bLayoutHorizontal ? QRect(0, 0, viewport()->width(), thickness)
+                               : QRect(0, 0, thickness, viewport()->height());
 }
 
 QRect CFrameStripList::GetCellRect(int index) const {
-    const int along = index * GetStep() - GetOffset();
-    return {IsHorizontal() ? QPoint(along, 0) : QPoint(0, along), GetCellSize()};
+    if (m_cellStarts.empty())
+        return {};
+    const int count = static_cast<int>(m_frames.size());
+    index = std::clamp(index, 0, count);
+    const auto i = static_cast<std::size_t>(index);
+    const int start = m_cellStarts[i] - GetOffset();
+    const int length = index < count ? m_cellStarts[i + 1] - m_cellStarts[i] : GetBaseLength();
+    const QSize cell = GetCellSize();
+    const int ruler = GetRulerThickness();
+    return m_bLayoutHorizontal ? QRect(start, ruler, length, cell.height())
+                               : QRect(ruler, start, cell.width(), length);
+}
+
+int CFrameStripList::GetIndexAlong(int along) const {
+    if (m_frames.empty())
+        return -1;
+    const auto it = std::upper_bound(m_cellStarts.begin(), m_cellStarts.end(), along);
+    const int index = static_cast<int>(it - m_cellStarts.begin()) - 1;
+    return std::clamp(index, 0, static_cast<int>(m_frames.size()) - 1);
 }
 
 int CFrameStripList::GetIndexAt(QPoint pos) const {
-    const bool bHorizontal = IsHorizontal();
-    const int along = (bHorizontal ? pos.x() : pos.y()) + GetOffset();
-    const int across = bHorizontal ? pos.y() : pos.x();
-    const QSize cell = GetCellSize();
-    if (along < 0 || across < 0 || across >= (bHorizontal ? cell.height() : cell.width()))
+    if (m_cellStarts.empty())
         return -1;
-    const int index = along / GetStep();
-    return index < static_cast<int>(m_frames.size()) ? index : -1;
+    const int along = GetAlong(pos) + GetOffset();
+    const int across = (m_bLayoutHorizontal ? pos.y() : pos.x()) - GetRulerThickness();
+    const QSize cell = GetCellSize();
+    if (along < 0 || along >= m_cellStarts.back() || across < 0 ||
+        across >= (m_bLayoutHorizontal ? cell.height() : cell.width()))
+        return -1;
+    return GetIndexAlong(along);
+}
+
+int CFrameStripList::GetTimeEdgeAt(QPoint pos) const {
+    if (!m_bCellsFollowTime || GetIndexAt(pos) < 0)
+        return -1;
+    const int along = GetAlong(pos) + GetOffset();
+    const int index = GetIndexAlong(along);
+    const auto i = static_cast<std::size_t>(index);
+    if (m_cellStarts[i + 1] - along <= TIME_EDGE_GRIP)
+        return index;
+    // Just past an edge still grabs it: the frame before.
+    if (index > 0 && along - m_cellStarts[i] < TIME_EDGE_GRIP)
+        return index - 1;
+    return -1;
 }
 
 int CFrameStripList::GetGapAt(QPoint pos) const {
-    const int along = (IsHorizontal() ? pos.x() : pos.y()) + GetOffset();
-    const int step = GetStep();
-    const int gap = along < 0 ? 0 : (along + step / 2) / step;
-    return std::min(gap, static_cast<int>(m_frames.size()));
+    if (m_frames.empty())
+        return 0;
+    const int along = GetAlong(pos) + GetOffset();
+    if (along < 0)
+        return 0;
+    if (along >= m_cellStarts.back())
+        return static_cast<int>(m_frames.size());
+    const int index = GetIndexAlong(along);
+    const auto i = static_cast<std::size_t>(index);
+    return along < (m_cellStarts[i] + m_cellStarts[i + 1]) / 2 ? index : index + 1;
 }
 
 std::pair<int, int> CFrameStripList::GetVisibleRange() const {
-    const int count = static_cast<int>(m_frames.size());
-    const int length = IsHorizontal() ? viewport()->width() : viewport()->height();
-    if (count == 0 || length <= 0)
+    const int length = GetViewLength();
+    if (m_frames.empty() || length <= 0)
         return {0, -1};
     const int offset = GetOffset();
-    const int step = GetStep();
-    return {std::min(offset / step, count - 1), std::min(count - 1, (offset + length - 1) / step)};
+    return {GetIndexAlong(offset), GetIndexAlong(offset + length - 1)};
 }
 
 void CFrameStripList::UpdateScrollBars() {
-    const bool bHorizontal = IsHorizontal();
+    const bool bHorizontal = m_bLayoutHorizontal;
     setHorizontalScrollBarPolicy(bHorizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(bHorizontal ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
-    const int total = static_cast<int>(m_frames.size()) * GetStep();
-    const int length = bHorizontal ? viewport()->width() : viewport()->height();
+    const int total = m_cellStarts.empty() ? 0 : m_cellStarts.back();
+    const int length = GetViewLength();
     QScrollBar* bar = bHorizontal ? horizontalScrollBar() : verticalScrollBar();
     QScrollBar* other = bHorizontal ? verticalScrollBar() : horizontalScrollBar();
     bar->setRange(0, std::max(0, total - length));
     bar->setPageStep(std::max(1, length));
-    bar->setSingleStep(GetStep());
+    bar->setSingleStep(GetBaseLength());
     other->setRange(0, 0);
 }
 
 void CFrameStripList::EnsureVisible(int index) {
-    QScrollBar* bar = IsHorizontal() ? horizontalScrollBar() : verticalScrollBar();
-    const int length = IsHorizontal() ? viewport()->width() : viewport()->height();
-    const int start = index * GetStep();
-    if (start < bar->value())
+    if (index < 0 || index >= static_cast<int>(m_frames.size()))
+        return;
+    QScrollBar* bar = m_bLayoutHorizontal ? horizontalScrollBar() : verticalScrollBar();
+    const int length = GetViewLength();
+    const int start = m_cellStarts[static_cast<std::size_t>(index)];
+    const int end = m_cellStarts[static_cast<std::size_t>(index) + 1];
+    // A cell longer than the strip shows its beginning, where the picture is.
+    if (start < bar->value() || end - start > length)
         bar->setValue(start);
-    else if (start + GetStep() > bar->value() + length)
-        bar->setValue(start + GetStep() - length);
+    else if (end > bar->value() + length)
+        bar->setValue(end - length);
 }
 
 QSize CFrameStripList::sizeHint() const {
     const QSize cell = GetCellSize();
-    return {cell.width() * 8,
-            cell.height() + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth()};
+    return {cell.width() * 8, cell.height() + fontMetrics().height() + 4 +
+                                  horizontalScrollBar()->sizeHint().height() + 2 * frameWidth()};
 }
 
 QSize CFrameStripList::minimumSizeHint() const {
     const QSize cell = GetCellSize();
-    return {cell.width() + 2 * frameWidth(),
-            cell.height() + horizontalScrollBar()->sizeHint().height() + 2 * frameWidth()};
+    return {cell.width() + 2 * frameWidth(), cell.height() + fontMetrics().height() + 4 +
+                                                 horizontalScrollBar()->sizeHint().height() +
+                                                 2 * frameWidth()};
 }
 
 // --- what a cell shows ------------------------------------------------------------------------
@@ -270,60 +385,13 @@ QPixmap CFrameStripList::GetThumb(int index) {
     return it->second.pixmap;
 }
 
-// --- painting ---------------------------------------------------------------------------------
-
-void CFrameStripList::paintEvent(QPaintEvent* event) {
-    // Frames may have come or gone since the last pass; never draw from a departed one.
-    Sync();
-    QPainter painter(viewport());
-    painter.fillRect(event->rect(), palette().base());
-    const auto [first, last] = GetVisibleRange();
-    for (int i = first; i <= last; ++i)
-        DrawCell(painter, i);
-    if (m_bDragging && m_nDropGap >= 0) {
-        const QRect cell = GetCellRect(m_nDropGap);
-        painter.setPen(QPen(palette().highlight().color(), 3));
-        if (IsHorizontal())
-            painter.drawLine(cell.left(), cell.top(), cell.left(), cell.bottom());
-        else
-            painter.drawLine(cell.left(), cell.top(), cell.right(), cell.top());
-    }
-}
-
-void CFrameStripList::DrawCell(QPainter& painter, int index) {
-    const QRect cell = GetCellRect(index);
-    const bool bActive = index == m_nActive;
-    if (bActive)
-        painter.fillRect(cell, palette().highlight());
-    const QPixmap thumb = GetThumb(index);
-    const QRect box(cell.left() + PAD, cell.top() + PAD, THUMB_BOX, THUMB_BOX);
-    painter.drawPixmap(box.left() + (THUMB_BOX - thumb.width()) / 2,
-                       box.top() + (THUMB_BOX - thumb.height()) / 2, thumb);
-    if (m_bDragging && index == m_nPressed)
-        painter.fillRect(box, QColor(128, 128, 128, 96));
-
-    const QRect text(cell.left() + PAD, box.bottom() + PAD, cell.width() - 2 * PAD,
-                     fontMetrics().height());
-    const QColor ink = bActive ? palette().highlightedText().color() : palette().text().color();
-    QFont font = painter.font();
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(ink);
-    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, GetNumberText(index));
-    // A frame that takes the default time shows it in a fainter ink.
-    font.setBold(false);
-    painter.setFont(font);
-    const bool bOwnTime = m_pView->GetDocument()->GetFrameTime(index) != 0;
-    QColor timeInk = ink;
-    if (!bOwnTime)
-        timeInk.setAlpha(150);
-    painter.setPen(timeInk);
-    painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, GetTimeText(index));
-}
-
 void CFrameStripList::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    UpdateScrollBars();
+    // Turned between wider and taller, the cells' lengths run the other way.
+    if (IsHorizontal() != m_bLayoutHorizontal)
+        UpdateLayout();
+    else
+        UpdateScrollBars();
     if (m_nActive >= 0)
         EnsureVisible(m_nActive);
 }
@@ -333,90 +401,12 @@ void CFrameStripList::showEvent(QShowEvent* event) {
     // While hidden nothing was watched: every kept thumbnail is checked before use.
     ++m_nGeneration;
     m_pWatched = nullptr;
-    UpdateScrollBars();
+    UpdateLayout();
     Sync();
 }
 
 void CFrameStripList::scrollContentsBy(int /*dx*/, int /*dy*/) {
     viewport()->update();
-}
-
-bool CFrameStripList::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip && m_pView) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const int index = GetIndexAt(help->pos());
-        if (index < 0) {
-            QToolTip::hideText();
-            return true;
-        }
-        const bool bOwnTime = m_pView->GetDocument()->GetFrameTime(index) != 0;
-        QToolTip::showText(help->globalPos(),
-                           QString("Frame %1\nTime exposure: %2 hundredths of a second%3")
-                               .arg(GetNumberText(index), GetTimeText(index),
-                                    bOwnTime ? QString() : QString(" (the default)")),
-                           viewport());
-        return true;
-    }
-    return QAbstractScrollArea::viewportEvent(event);
-}
-
-// --- click and drag ---------------------------------------------------------------------------
-
-void CFrameStripList::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton) {
-        // Another button cancels a drag.
-        if (m_bDragging) {
-            m_bDragging = false;
-            m_nPressed = -1;
-            viewport()->update();
-        }
-        return;
-    }
-    m_nPressed = GetIndexAt(event->position().toPoint());
-    m_ptPress = event->position().toPoint();
-    m_bDragging = false;
-}
-
-void CFrameStripList::mouseMoveEvent(QMouseEvent* event) {
-    if (m_nPressed < 0 || !(event->buttons() & Qt::LeftButton))
-        return;
-    const QPoint pos = event->position().toPoint();
-    if (!m_bDragging && (pos - m_ptPress).manhattanLength() < QApplication::startDragDistance())
-        return;
-    m_bDragging = true;
-    // Near an end the strip scrolls, so a frame can travel past what is in sight.
-    const int along = IsHorizontal() ? pos.x() : pos.y();
-    const int length = IsHorizontal() ? viewport()->width() : viewport()->height();
-    QScrollBar* bar = IsHorizontal() ? horizontalScrollBar() : verticalScrollBar();
-    if (along < AUTO_SCROLL_ZONE)
-        bar->setValue(bar->value() - GetStep() / 4);
-    else if (along > length - AUTO_SCROLL_ZONE)
-        bar->setValue(bar->value() + GetStep() / 4);
-    m_nDropGap = GetGapAt(pos);
-    viewport()->update();
-}
-
-void CFrameStripList::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || m_nPressed < 0)
-        return;
-    const QPoint pos = event->position().toPoint();
-    const int from = m_nPressed;
-    const bool bDragging = m_bDragging;
-    m_nPressed = -1;
-    m_bDragging = false;
-    viewport()->update();
-    if (!m_pView)
-        return;
-    if (bDragging) {
-        // Dropped outside the strip: nothing moves.
-        if (!viewport()->rect().contains(pos))
-            return;
-        const int gap = GetGapAt(pos);
-        m_pView->OnMoveFrame(from, gap > from ? gap - 1 : gap);
-    } else if (GetIndexAt(pos) == from) {
-        m_pView->GoToFrame(from);
-    }
-    Sync();
 }
 
 // --- the dock ---------------------------------------------------------------------------------
