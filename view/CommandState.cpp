@@ -2,14 +2,29 @@
 // commands, computed here so that the shell's actions only mirror it. Commands not named
 // here are always enabled and never checked.
 #include "CommandIds.h"
+#include "FrameSelection.h"
 #include "TavimoroView.h"
 
 bool CTavimoroView::IsCommandEnabled(int id) const {
+    const int count = m_doc.GetFrameCount();
     switch (id) {
     case ID_EDIT_UNDO:
-        return m_bCanUndo;
+        // A scrub shows a frame whose visit this is not.
+        if (m_nScrubStart >= 0)
+            return false;
+        // The slots' flag also covers a change the history has not closed as a step yet.
+        return m_bCanUndo || (m_doc.IsHistoryEnabled() && m_doc.GetHistory().CanUndo());
     case ID_EDIT_REDO:
-        return m_bCanRedo;
+        if (m_nScrubStart >= 0)
+            return false;
+        return m_doc.IsHistoryEnabled() ? m_doc.GetHistory().CanRedo() : m_bCanRedo;
+    case ID_FRAME_REVERSE:
+        return ValidFrameSelection(m_frameSelection, m_nFrame, count).size() >= 2;
+    case ID_FRAME_DUPLICATE:
+    case ID_FRAME_CUT:
+    case ID_FRAME_COPY:
+    case ID_FRAME_SET_TIME:
+        return count > 0;
     case ID_FRAME_PREVIOUS:
         return m_nFrame > 0;
     case ID_ZOOM_IN:
@@ -41,6 +56,10 @@ bool CTavimoroView::IsCommandChecked(int id) const {
         return m_bNextOverlay;
     case ID_SEL_TRANSPARENT:
         return m_bTransparent;
+    case ID_EDIT_HISTORY_ACROSS_FRAMES:
+        return m_doc.IsHistoryEnabled();
+    case ID_PEN_PRESSURE_WIDTH:
+        return m_bPressureWidth;
     default:
         return false;
     }

@@ -3,10 +3,16 @@
 // OnNavBackTen, OnNavBack, OnNavForward, OnNavForwardTen and OnNavLast, and what they all
 // share, BeginFrameCommand (and LandSelection, which saves and exports use too) and
 // ShowActiveFrame.
+#include "FrameSelection.h"
 #include "TavimoroView.h"
+
+#include <string>
 
 void CTavimoroView::BeginFrameCommand() {
     LandSelection();
+    // An exposure drag the strip never finished ends here, so its group of steps closes.
+    if (m_nTimeDragFrame >= 0)
+        SetFrameTimeLive(m_nTimeDragFrame, m_doc.GetFrameTime(m_nTimeDragFrame), true);
 }
 
 void CTavimoroView::LandSelection() {
@@ -17,8 +23,14 @@ void CTavimoroView::LandSelection() {
 }
 
 void CTavimoroView::ShowActiveFrame() {
+    // Navigation of any kind collapses the strip's selection; a scrub is over once a frame
+    // is shown this way.
+    m_frameSelection.assign(1, m_nFrame);
+    m_nScrubStart = -1;
     m_host.SetDurationSpin(m_doc.GetFrameTime(m_nFrame));
     ResetUndo();
+    if (m_doc.IsHistoryEnabled())
+        m_doc.GetHistory().WatchFrame(m_nFrame);
     UpdateOnionLayer();
     ComposeCanvas();
     PresentCanvas();
@@ -51,19 +63,22 @@ void CTavimoroView::OnFrameInsert() {
     ShowActiveFrame();
 }
 
+// The strip's selected frames, the active one alone unless several are selected; one
+// confirmation for all of them.
 void CTavimoroView::OnFrameDelete() {
-    if (m_host.MessageBox("Are you sure you want to delete this frame", "Delete frame",
+    const std::vector<int> frames =
+        ValidFrameSelection(m_frameSelection, m_nFrame, m_doc.GetFrameCount());
+    if (frames.empty())
+        return;
+    const std::string text =
+        frames.size() == 1
+            ? std::string("Are you sure you want to delete this frame")
+            : "Are you sure you want to delete these " + std::to_string(frames.size()) + " frames";
+    if (m_host.MessageBox(text, frames.size() == 1 ? "Delete frame" : "Delete frames",
                           MB_OKCANCEL) != IDOK)
         return;
     BeginFrameCommand();
-    m_doc.DeleteFrame(m_nFrame);
-    // An animation always has a frame.
-    if (m_doc.GetFrameCount() == 0)
-        m_doc.AppendFrame();
-    m_host.SetSegmentRange(m_doc.GetFrameCount());
-    if (m_nFrame == m_doc.GetFrameCount())
-        --m_nFrame;
-    ShowActiveFrame();
+    DeleteFramesShown(*this, frames);
 }
 
 // The frame is replaced by a blank one at the same place, so its own time exposure goes
@@ -74,11 +89,18 @@ void CTavimoroView::OnFrameClear() {
         return;
     BeginFrameCommand();
     RecordUndoStep();
-    m_doc.DeleteFrame(m_nFrame);
-    if (m_nFrame == m_doc.GetFrameCount())
-        m_doc.AppendFrame();
-    else
-        m_doc.InsertFrame(m_nFrame);
+    {
+        // Out and in again: one step of the animation's history.
+        CHistoryGroup group(m_doc.GetHistory());
+        m_doc.DeleteFrame(m_nFrame);
+        if (m_nFrame == m_doc.GetFrameCount())
+            m_doc.AppendFrame();
+        else
+            m_doc.InsertFrame(m_nFrame);
+    }
+    // The watched picture left with the old frame; the blank one takes its place.
+    if (m_doc.IsHistoryEnabled())
+        m_doc.GetHistory().WatchFrame(m_nFrame);
     m_host.SetDurationSpin(m_doc.GetFrameTime(m_nFrame));
     m_nUndoTop = m_nUndoPos;
     UpdateOnionLayer();

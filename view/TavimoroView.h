@@ -490,6 +490,10 @@ public:
     std::vector<int> m_frameSelection;
     // The frame a scrub began on, -1 when no scrub is in progress.
     int m_nScrubStart = -1;
+    // The frames the last copy or cut took, for a paste when the system clipboard has none.
+    CFrameClip m_frameClip;
+    // The frame whose exposure an edge drag is changing (its steps grouped), -1 when none.
+    int m_nTimeDragFrame = -1;
     bool m_bPressureWidth = false;
     double m_dPressure = 1.0;
 

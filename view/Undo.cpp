@@ -8,11 +8,36 @@
 // The slots S[0..99] are walked with a position p (m_nUndoPos) and a top t (m_nUndoTop).
 // The recording protocol keeps S[p − 1] the picture before the last recorded action; after
 // an Undo or a Redo S[p] holds the picture shown.
+//
+// With the animation's history on, the same calls feed it: SaveUndo comes before every
+// change of the picture and so names the frame to watch, NextUndoSlot marks where a step
+// may end, and Undo and Redo walk that history instead of the slots.
+#include "CommandIds.h"
 #include "TavimoroView.h"
 
 #include <algorithm>
 
+namespace {
+
+// One step back or forward through the animation's history, then the frame it concerns shown
+// as navigation shows a frame.
+void WalkHistory(CTavimoroView& view, bool bUndo) {
+    CTavimoroDoc& doc = *view.GetDocument();
+    view.BeginFrameCommand();
+    CAnimationHistory& history = doc.GetHistory();
+    const int frame = bUndo ? history.Undo() : history.Redo();
+    const int count = doc.GetFrameCount();
+    view.m_nFrame = std::clamp(frame >= 0 ? frame : view.m_nFrame, 0, count - 1);
+    view.GetHost().SetSegmentRange(count);
+    view.GetHost().RefreshMemoryPanel();
+    view.ShowActiveFrame();
+}
+
+} // namespace
+
 void CTavimoroView::SaveUndo(int /*kind*/) {
+    if (m_doc.IsHistoryEnabled())
+        m_doc.GetHistory().WatchFrame(m_nFrame);
     if (!m_pUndoBitmaps)
         return;
     m_dcUndo.SelectObject(&m_pUndoBitmaps[m_nUndoPos]);
@@ -30,6 +55,8 @@ void CTavimoroView::ResetUndo() {
 
 void CTavimoroView::NextUndoSlot() {
     NoteFrameChanged();
+    if (m_doc.IsHistoryEnabled())
+        m_doc.GetHistory().EndPictureStep();
     if (m_nUndoPos < UNDO_SLOTS - 1) {
         ++m_nUndoPos;
         return;
@@ -53,6 +80,10 @@ void CTavimoroView::RecordUndoStep() {
 }
 
 void CTavimoroView::OnEditUndo() {
+    if (m_doc.IsHistoryEnabled()) {
+        WalkHistory(*this, true);
+        return;
+    }
     if (m_nTool == TOOL_FLOATING)
         CommitSelection();
     if (m_nUndoTop == 0) {
@@ -87,6 +118,10 @@ void CTavimoroView::OnEditUndo() {
 }
 
 void CTavimoroView::OnEditRedo() {
+    if (m_doc.IsHistoryEnabled()) {
+        WalkHistory(*this, false);
+        return;
+    }
     if (!m_bCanRedo || !m_pUndoBitmaps || m_nUndoPos + 1 >= UNDO_SLOTS)
         return;
     ++m_nUndoPos;
@@ -102,6 +137,21 @@ void CTavimoroView::OnEditRedo() {
 }
 
 void CTavimoroView::OnMButtonDown(CPoint /*point*/) {
-    if (m_bCanUndo)
+    if (IsCommandEnabled(ID_EDIT_UNDO))
         OnEditUndo();
+}
+
+void CTavimoroView::SetHistoryAcrossFrames(bool bOn) {
+    if (bOn == m_doc.IsHistoryEnabled())
+        return;
+    // An exposure drag's open group belongs to the history being replaced.
+    if (m_nTimeDragFrame >= 0) {
+        m_nTimeDragFrame = -1;
+        m_doc.GetHistory().EndGroup();
+    }
+    m_doc.SetHistoryEnabled(bOn);
+    // Either way Undo starts from nothing, so it never takes back what the other kept.
+    ResetUndo();
+    if (bOn && m_nFrame < m_doc.GetFrameCount())
+        m_doc.GetHistory().WatchFrame(m_nFrame);
 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 bool CTavimoroView::OnCommand(int id) {
+    // A command arriving mid-scrub finds the frame reached shown as navigation shows it.
+    EndScrub();
     if (id >= ID_TOOL_SELECTION && id <= ID_TOOL_PARALLEL_LINES) {
         OnToolCommand(id);
         return true;
@@ -20,8 +22,35 @@ bool CTavimoroView::OnCommand(int id) {
             OnSelMode(id);
         return true;
     }
+    // The two options are switches, never disabled.
+    if (id == ID_EDIT_HISTORY_ACROSS_FRAMES) {
+        SetHistoryAcrossFrames(!IsHistoryAcrossFrames());
+        return true;
+    }
+    if (id == ID_PEN_PRESSURE_WIDTH) {
+        m_bPressureWidth = !m_bPressureWidth;
+        return true;
+    }
     void (CTavimoroView::*handler)() = nullptr;
     switch (id) {
+    case ID_FRAME_DUPLICATE:
+        handler = &CTavimoroView::OnFrameDuplicate;
+        break;
+    case ID_FRAME_CUT:
+        handler = &CTavimoroView::OnFrameCut;
+        break;
+    case ID_FRAME_COPY:
+        handler = &CTavimoroView::OnFrameCopy;
+        break;
+    case ID_FRAME_PASTE:
+        handler = &CTavimoroView::OnFramePaste;
+        break;
+    case ID_FRAME_REVERSE:
+        handler = &CTavimoroView::OnFrameReverse;
+        break;
+    case ID_FRAME_SET_TIME:
+        handler = &CTavimoroView::OnFrameSetTime;
+        break;
     case ID_FRAME_PREVIOUS:
         handler = &CTavimoroView::OnFramePrevious;
         break;

@@ -61,6 +61,9 @@ void CTavimoroView::OnInitialUpdate() {
     m_bCanUndo = false;
     m_bCanRedo = false;
     m_nFrame = 0;
+    m_frameSelection.assign(1, 0);
+    m_nScrubStart = -1;
+    m_nTimeDragFrame = -1;
     m_nTool = TOOL_PEN;
     m_nSelMode = SELMODE_SCALE;
     m_bTransparent = true;
@@ -123,4 +126,8 @@ void CTavimoroView::OnInitialUpdate() {
 
     UpdateOnionLayer();
     m_nTone = 0;
+    // The history was emptied with the old document; edits of the first frame count from
+    // its picture as it is now.
+    if (m_doc.IsHistoryEnabled() && m_doc.GetFrameCount() > 0)
+        m_doc.GetHistory().WatchFrame(0);
 }

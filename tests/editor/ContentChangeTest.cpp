@@ -322,6 +322,61 @@ std::vector<CRow> MakeRows() {
         {"FrameStripClick", 0, {}, [](ContentChange& t) { t.m_view.GoToFrame(2); }, false},
         {"FrameStripDrag", 0, {}, [](ContentChange& t) { t.m_view.OnMoveFrame(0, 2); }, true},
         {"DurationField", 0, {}, [](ContentChange& t) { t.m_doc.SetFrameTime(1, 7); }, true},
+        // Frame ranges, scrubbing and the options.
+        {"FrameDuplicate", ID_FRAME_DUPLICATE, {}, {}, true},
+        {"FrameCopy", ID_FRAME_COPY, {}, {}, false},
+        {"FrameCut", ID_FRAME_CUT, {}, {}, true},
+        {"FramePaste", ID_FRAME_PASTE, Cmd(ID_FRAME_COPY), {}, true},
+        {"FramePasteWithNothingCopied", ID_FRAME_PASTE, {}, {}, false},
+        {"FrameReverse",
+         ID_FRAME_REVERSE,
+         [](ContentChange& t) {
+             t.m_view.SelectFrames({0, 1, 2}, 1);
+         },
+         {},
+         true},
+        {"FrameSetTime",
+         ID_FRAME_SET_TIME,
+         [](ContentChange& t) { t.m_host.m_frameTimeAnswers.push_back(7); },
+         {},
+         true},
+        {"FrameSetTimeCancelled", ID_FRAME_SET_TIME, {}, {}, false},
+        {"HistoryAcrossFrames", ID_EDIT_HISTORY_ACROSS_FRAMES, {}, {}, false},
+        {"PenPressureWidth", ID_PEN_PRESSURE_WIDTH, {}, {}, false},
+        {"UndoAcrossFrames",
+         ID_EDIT_UNDO,
+         Then(Cmd(ID_EDIT_HISTORY_ACROSS_FRAMES), Cmd(ID_FRAME_DUPLICATE)),
+         {},
+         true},
+        {"FrameStripSelection",
+         0,
+         {},
+         [](ContentChange& t) {
+             t.m_view.SelectFrames({0, 2}, 2);
+         },
+         false},
+        {"FrameStripRangeDrag", 0,
+         [](ContentChange& t) {
+             t.m_view.SelectFrames({0, 1}, 1);
+         },
+         [](ContentChange& t) { t.m_view.OnMoveFrames(3); }, true},
+        {"FrameStripExposureDrag",
+         0,
+         {},
+         [](ContentChange& t) {
+             t.m_view.SetFrameTimeLive(2, 12, false);
+             t.m_view.SetFrameTimeLive(2, 13, true);
+         },
+         true},
+        {"Scrub",
+         0,
+         {},
+         [](ContentChange& t) {
+             t.m_view.ScrubToFrame(0);
+             t.m_view.ScrubToFrame(2);
+             t.m_view.EndScrub();
+         },
+         false},
     };
     for (int tool = TOOL_SELECTION; tool <= TOOL_PARALLEL_LINES; ++tool)
         rows.push_back({"Tool" + std::to_string(tool), ID_TOOL_SELECTION + tool, {}, {}, false});

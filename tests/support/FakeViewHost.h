@@ -284,6 +284,38 @@ public:
         return image;
     }
 
+    // The frame clipboard: the bytes copy and cut offered (nothing: none there), whether the
+    // clipboard takes them, and the frame-time dialog's answers (value on OK; cancelled once
+    // they run out), logged with the preset time and the count.
+    std::optional<std::vector<std::uint8_t>> m_clipboardFrames;
+    bool m_bClipboardFramesRefused = false;
+    std::deque<std::optional<int>> m_frameTimeAnswers;
+
+    bool RunFrameTimeDlg(int& time, int count) override {
+        Log("RunFrameTimeDlg(" + std::to_string(time) + "," + std::to_string(count) + ")");
+        if (m_frameTimeAnswers.empty())
+            return false;
+        const auto answer = m_frameTimeAnswers.front();
+        m_frameTimeAnswers.pop_front();
+        if (!answer)
+            return false;
+        time = *answer;
+        return true;
+    }
+    bool SetClipboardFrames(const std::vector<std::uint8_t>& bytes) override {
+        Log("SetClipboardFrames");
+        if (m_bClipboardFramesRefused)
+            return false;
+        m_clipboardFrames = bytes;
+        return true;
+    }
+    bool GetClipboardFrames(std::vector<std::uint8_t>& bytes) override {
+        if (!m_clipboardFrames)
+            return false;
+        bytes = *m_clipboardFrames;
+        return true;
+    }
+
     // Pictures: what OpenPictureFiles hands out (or the error it gives), and the answer to
     // the conversion dialog (nothing: cancelled), with the settings it was preset with.
     std::function<std::unique_ptr<CPictureSource>(const std::string&, std::string&)>

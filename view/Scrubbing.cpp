@@ -1,0 +1,38 @@
+// Scrubbing along the strip's ruler: ScrubToFrame shows each frame under the pointer at once
+// and EndScrub shows the frame reached as navigation does. Nothing is recorded on the way, so
+// a scrub changes neither the animation nor its histories.
+#include "TavimoroView.h"
+
+void CTavimoroView::ScrubToFrame(int n) {
+    if (n < 0 || n >= m_doc.GetFrameCount())
+        return;
+    if (m_nScrubStart < 0) {
+        BeginFrameCommand();
+        m_nScrubStart = m_nFrame;
+        // Rebuilding the onion layer for every frame passed would cost more than the frame
+        // itself; it comes back when the scrub ends.
+        m_dcOnion.FillSolidRect({0, 0, m_nWidth, m_nHeight}, CR_WHITE);
+    } else if (n == m_nFrame) {
+        return;
+    }
+    m_nFrame = n;
+    m_frameSelection.assign(1, n);
+    m_host.SetDurationSpin(m_doc.GetFrameTime(n));
+    ComposeCanvas();
+    PresentCanvas();
+}
+
+void CTavimoroView::EndScrub() {
+    if (m_nScrubStart < 0)
+        return;
+    const int start = m_nScrubStart;
+    m_nScrubStart = -1;
+    if (m_nFrame != start) {
+        ShowActiveFrame();
+        return;
+    }
+    // Back where it began: that visit's undo history stays, as after a click on the frame.
+    UpdateOnionLayer();
+    ComposeCanvas();
+    PresentCanvas();
+}
