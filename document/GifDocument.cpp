@@ -5,6 +5,8 @@
 #include "DocumentErrors.h"
 #include "GifReader.h"
 #include "GifWriter.h"
+#include "ParallelFrames.h"
+#include "ParallelGif.h"
 #include "PictureSource.h"
 #include "PixelHelpers.h"
 #include "TavimoroDoc.h"
@@ -87,14 +89,20 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress
         CGifWriter gif(m_nWidth, m_nHeight, [&writer](const std::uint8_t* data, std::size_t size) {
             return writer.Write(data, size);
         });
-        for (int i = 0; i < GetFrameCount() && gif.GetStatus() == GIF_WRITE_OK; ++i) {
-            const CBitmap& bitmap = *GetFrameBitmap(i);
-            const int time = GetFrameTime(i);
-            gif.AddFrame(bitmap.GetBits(), bitmap.GetByteSize(), time != 0 ? time : m_nDefaultTime);
-            if (progress && !progress->Step(i + 1, GetFrameCount())) {
-                writer.Discard();
-                return FileFailure(ECANCELED, MSG_CANCELLED);
-            }
+        // Frames are encoded on every core and written in order, as one at a time would.
+        const auto frame = [this](std::size_t i) {
+            const CBitmap& bitmap = *GetFrameBitmap(static_cast<int>(i));
+            const int time = GetFrameTime(static_cast<int>(i));
+            return CGifFrameBits{bitmap.GetBits(), bitmap.GetByteSize(),
+                                 time != 0 ? time : m_nDefaultTime};
+        };
+        const auto written = [this, progress](std::size_t i) {
+            return !progress || progress->Step(static_cast<int>(i) + 1, GetFrameCount());
+        };
+        if (!AddGifFrames(gif, static_cast<std::size_t>(GetFrameCount()), GetFrameWorkerCount(),
+                          frame, written)) {
+            writer.Discard();
+            return FileFailure(ECANCELED, MSG_CANCELLED);
         }
         status = gif.Finish();
     } catch (const std::bad_alloc&) {
@@ -172,22 +180,27 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
     std::vector<std::unique_ptr<CFrame>> frames;
     frames.reserve(static_cast<std::size_t>(count));
     const bool bPadded = (width + 7) / 8 < CBitmap::MonoStride(width);
-    for (int i = 0; i < count; ++i) {
+    // Images are walked in order and decoded on every core; the first failure in the file's
+    // order is the one reported, as when they are read one at a time.
+    const auto place = [&](std::size_t) {
         auto frame = std::make_unique<CFrame>(width, height, CFrame::CToFill{});
         CBitmap& bitmap = frame->m_bitmap;
         for (int y = 0; bPadded && y < height; ++y)
             bitmap.GetRow(y)[bitmap.GetStride() - 1] = 0xFF;
-        int delay = 0;
-        status = reader->ReadFrame(bitmap.GetBits(), bitmap.GetByteSize(), delay);
-        if (NeedsCompositor(status))
-            return composite(status);
-        // The file changed between the two walks when it ends early here.
-        if (status != GIF_READ_OK)
-            RefuseGif(status == GIF_READ_END ? GIF_READ_TRUNCATED : status, newDocument);
-        frame->m_timeExposure = delay;
         frames.push_back(std::move(frame));
-        ar.StepProgress(i + 1, count);
-    }
+        return CGifFrameBuffer{bitmap.GetBits(), bitmap.GetByteSize()};
+    };
+    const auto read = [&](std::size_t i, int delay) {
+        frames[i]->m_timeExposure = delay;
+        ar.StepProgress(static_cast<int>(i) + 1, count);
+    };
+    status =
+        ReadGifFrames(*reader, static_cast<std::size_t>(count), GetFrameWorkerCount(), place, read);
+    if (NeedsCompositor(status))
+        return composite(status);
+    // The file changed between the two walks when it ends early here.
+    if (status != GIF_READ_OK)
+        RefuseGif(status == GIF_READ_END ? GIF_READ_TRUNCATED : status, newDocument);
 
     TakeReadFrames(std::move(frames), width, height, newDocument, insertAt);
 }

@@ -2,8 +2,9 @@
 // read only after the bytes it needs are known to be there.
 #include "GifReader.h"
 
+#include "GifFrameDecoder.h"
+
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -70,6 +71,8 @@ CGifReader::CGifReader(GifInput input) {
     m_bytes.Reset(std::move(input));
 }
 
+CGifReader::~CGifReader() = default;
+
 bool CGifReader::SkipTable(unsigned packed, bool& inverted) {
     const std::size_t bytes = GetTableBytes(packed);
     if (!m_bytes.Has(bytes))
@@ -102,8 +105,8 @@ EGifReadStatus CGifReader::ReadScreen() {
     if ((packed & TABLE_PRESENT) && !SkipTable(packed, m_bGlobalInverted))
         return Fail(GIF_READ_TRUNCATED);
 
-    m_nStride = (static_cast<std::size_t>(m_nWidth) + 15) / 16 * 2;
-    m_nFrameBytes = m_nStride * static_cast<std::size_t>(m_nHeight);
+    m_nFrameBytes =
+        (static_cast<std::size_t>(m_nWidth) + 15) / 16 * 2 * static_cast<std::size_t>(m_nHeight);
     m_nMaxCode = 4 * GetBlockBytes(m_nWidth, m_nHeight);
     m_bScreenRead = true;
     return GIF_READ_OK;
@@ -114,21 +117,28 @@ EGifReadStatus CGifReader::ReadFrame(std::uint8_t* bits, std::size_t bitsSize, i
         return m_nStatus;
     if (!m_bScreenRead || !bits || bitsSize < m_nFrameBytes)
         return GIF_READ_BAD_ARGUMENT;
-    const EGifReadStatus status = ReadImage(m_image, true);
+    const EGifReadStatus status = WalkImage(m_image, true);
     if (status != GIF_READ_OK)
         return status;
-    if (DecodeImage(m_image, bits, bitsSize) != GIF_READ_OK)
-        return m_nStatus;
+    if (!m_pDecoder)
+        m_pDecoder = std::make_unique<CGifFrameDecoder>(m_nWidth, m_nHeight);
+    const EGifReadStatus decoded = m_pDecoder->Decode(m_image, bits, bitsSize);
+    if (decoded != GIF_READ_OK)
+        return Fail(decoded);
     delay = m_image.m_nDelay;
     return GIF_READ_OK;
 }
 
-EGifReadStatus CGifReader::SkipImage() {
-    CGifImage image;
-    return ReadImage(image, false);
+EGifReadStatus CGifReader::ReadImage(CGifImage& image) {
+    return WalkImage(image, true);
 }
 
-EGifReadStatus CGifReader::ReadImage(CGifImage& image, bool keepCode) {
+EGifReadStatus CGifReader::SkipImage() {
+    CGifImage image;
+    return WalkImage(image, false);
+}
+
+EGifReadStatus CGifReader::WalkImage(CGifImage& image, bool keepCode) {
     if (m_nStatus != GIF_READ_OK)
         return m_nStatus;
     if (!m_bScreenRead)
@@ -197,31 +207,6 @@ EGifReadStatus CGifReader::ReadImage(CGifImage& image, bool keepCode) {
     return GIF_READ_OK;
 }
 
-EGifReadStatus CGifReader::DecodeImage(const CGifImage& image, std::uint8_t* bits,
-                                       std::size_t bitsSize) {
-    // ReadFrame has checked the reader and the buffer.
-    if (image.m_bInterlaced)
-        m_interlaced.resize(m_nFrameBytes);
-    std::uint8_t* out = image.m_bInterlaced ? m_interlaced.data() : bits;
-    const std::size_t outSize = image.m_bInterlaced ? m_interlaced.size() : bitsSize;
-    const std::size_t pixels = static_cast<std::size_t>(m_nWidth) * m_nHeight;
-    const CLzwResult result = m_decoder.Decode(image.m_code.data(), image.m_code.size(), pixels,
-                                               m_nWidth, image.m_nMinCodeSize, out, outSize);
-    // A stream that goes on past the last pixel, or stops there without its end code, still
-    // gives the whole picture; other programs write both.
-    const bool complete =
-        result.m_nPixels == pixels && (result.IsOk() || result.m_nStatus == LZW_TOO_MANY_PIXELS ||
-                                       result.m_nStatus == LZW_NO_END_CODE);
-    if (!complete)
-        return Fail(result.m_nStatus == LZW_BAD_PIXEL ? GIF_READ_BAD_PIXEL
-                                                      : GIF_READ_BAD_CODE_STREAM);
-    if (image.m_bInterlaced)
-        Deinterlace(bits);
-    if (image.m_bInverted)
-        Invert(bits);
-    return GIF_READ_OK;
-}
-
 // Any extension: a label, then sub-blocks up to a zero length. Only a graphic control
 // extension means anything to us: bytes 1 and 2 of its first sub-block are the delay.
 EGifReadStatus CGifReader::ReadExtension() {
@@ -241,31 +226,5 @@ EGifReadStatus CGifReader::ReadExtension() {
             m_nDelay = m_bytes.Peek()[1] | (m_bytes.Peek()[2] << 8);
         first = false;
         m_bytes.Advance(length);
-    }
-}
-
-// An interlaced image sends every 8th row from row 0, every 8th from row 4, every 4th from
-// row 2, then every 2nd from row 1.
-void CGifReader::Deinterlace(std::uint8_t* bits) const {
-    static const int START[4] = {0, 4, 2, 1};
-    static const int STEP[4] = {8, 8, 4, 2};
-    const std::size_t rowBytes = (static_cast<std::size_t>(m_nWidth) + 7) / 8;
-    const std::uint8_t* source = m_interlaced.data();
-    for (int pass = 0; pass < 4; ++pass)
-        for (int y = START[pass]; y < m_nHeight; y += STEP[pass]) {
-            std::memcpy(bits + static_cast<std::size_t>(y) * m_nStride, source, rowBytes);
-            source += m_nStride;
-        }
-}
-
-// Index 0 stood for white: every pixel flips; the spare bits stay 0.
-void CGifReader::Invert(std::uint8_t* bits) const {
-    const std::size_t rowBytes = (static_cast<std::size_t>(m_nWidth) + 7) / 8;
-    const auto last = static_cast<std::uint8_t>(m_nWidth % 8 ? 0xFF00u >> (m_nWidth % 8) : 0xFF);
-    for (int y = 0; y < m_nHeight; ++y) {
-        std::uint8_t* row = bits + static_cast<std::size_t>(y) * m_nStride;
-        for (std::size_t i = 0; i < rowBytes; ++i)
-            row[i] = static_cast<std::uint8_t>(~row[i]);
-        row[rowBytes - 1] &= last;
     }
 }

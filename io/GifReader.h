@@ -23,7 +23,8 @@
 // GIF_READ_TRUNCATED, never a read past the end. The reader takes a file held in memory or
 // pulls it from an input as it goes, never more than the block it is reading needs, so the
 // header is checked before anything else is read and a stream that never ends costs no
-// memory. One decoder serves all images of a file.
+// memory. One decoder serves all images of a file; ReadImage and CGifFrameDecoder split
+// ReadFrame in two, so that images walked in order can be decoded on other threads.
 #pragma once
 
 #include "GifByteWindow.h"
@@ -32,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 enum EGifReadStatus {
@@ -81,6 +83,8 @@ struct CGifImage {
     bool m_bInverted = false;
 };
 
+class CGifFrameDecoder;
+
 class CGifReader {
 public:
     static constexpr int MAX_SIDE = 1024;
@@ -89,6 +93,7 @@ public:
     CGifReader(const std::uint8_t* data, std::size_t size);
     // Pulls the file from input as it is needed.
     explicit CGifReader(GifInput input);
+    ~CGifReader();
     CGifReader(const CGifReader&) = delete;
     CGifReader& operator=(const CGifReader&) = delete;
 
@@ -104,6 +109,10 @@ public:
     // returns the same status. A row's spare bits come out 0; its pad byte is left alone.
     EGifReadStatus ReadFrame(std::uint8_t* bits, std::size_t bitsSize, int& delay);
 
+    // The next image walked and checked as ReadFrame does, its code gathered into image but
+    // not decoded (GIF_READ_END at the trailer): CGifFrameDecoder does the rest.
+    EGifReadStatus ReadImage(CGifImage& image);
+
     // The next image walked and checked as ReadFrame does, its data passed over
     // (GIF_READ_END at the trailer): for counting the images of a file that can be read
     // again, without holding their data.
@@ -116,29 +125,23 @@ public:
     EGifReadStatus GetStatus() const { return m_nStatus; }
 
 private:
-    // The next image's data (GIF_READ_END at the trailer), kept only with keepCode; then
-    // decoding it into bits.
-    EGifReadStatus ReadImage(CGifImage& image, bool keepCode);
-    EGifReadStatus DecodeImage(const CGifImage& image, std::uint8_t* bits, std::size_t bitsSize);
+    // The next image's data (GIF_READ_END at the trailer), kept only with keepCode.
+    EGifReadStatus WalkImage(CGifImage& image, bool keepCode);
     EGifReadStatus Fail(EGifReadStatus nStatus) { return m_nStatus = nStatus; }
     EGifReadStatus ReadExtension();
     // A colour table of the given packed size field: skipped; true in inverted when its
     // first colour is lighter than its second.
     bool SkipTable(unsigned packed, bool& inverted);
-    void Deinterlace(std::uint8_t* bits) const;
-    void Invert(std::uint8_t* bits) const;
 
     CGifByteWindow m_bytes;
     EGifReadStatus m_nStatus = GIF_READ_OK;
     bool m_bScreenRead = false;
     int m_nWidth = 0;
     int m_nHeight = 0;
-    std::size_t m_nStride = 0;
     std::size_t m_nFrameBytes = 0;
     std::size_t m_nMaxCode = 0;
     bool m_bGlobalInverted = false;
     int m_nDelay = 0;
-    CLzwDecoder m_decoder;
-    CGifImage m_image;                      // ReadFrame's image
-    std::vector<std::uint8_t> m_interlaced; // rows in the order an interlaced image sends them
+    CGifImage m_image; // ReadFrame's image
+    std::unique_ptr<CGifFrameDecoder> m_pDecoder;
 };

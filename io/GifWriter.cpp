@@ -41,9 +41,6 @@ CGifWriter::CGifWriter(int width, int height, GifWriteFunction write)
         return;
     }
     m_nFrameBytes = GetStride(width) * static_cast<std::size_t>(height);
-    // Four times the frame's bytes always holds its code stream; AddFrame grows it should
-    // the encoder ever say otherwise.
-    m_stream.resize(4 * m_nFrameBytes);
     m_output.reserve(OUTPUT_BUFFER);
 }
 
@@ -116,28 +113,55 @@ bool CGifWriter::WriteHead() {
 }
 
 EGifWriteStatus CGifWriter::AddFrame(const std::uint8_t* bits, std::size_t bitsSize, int delay) {
+    // Nothing is encoded for a frame that would be refused anyway.
+    if (m_nStatus != GIF_WRITE_OK || m_bFinished || delay < 0 || delay > MAX_FIELD)
+        m_code.m_nStatus = GIF_WRITE_OK;
+    else
+        EncodeFrame(m_encoder, bits, bitsSize, m_code);
+    return AddEncodedFrame(m_code, delay);
+}
+
+void CGifWriter::EncodeFrame(CLzwEncoder& encoder, const std::uint8_t* bits, std::size_t bitsSize,
+                             CGifFrameCode& code) const {
+    code.m_nLength = 0;
+    // m_nStatus may change on the writing thread meanwhile; the size alone says the writer
+    // was made with a usable one.
+    if (m_nFrameBytes == 0) {
+        code.m_nStatus = GIF_WRITE_BAD_SIZE;
+        return;
+    }
+    if (!bits || bitsSize < m_nFrameBytes) {
+        code.m_nStatus = GIF_WRITE_BAD_FRAME;
+        return;
+    }
+    // Four times the frame's bytes always holds its code stream; it grows should the
+    // encoder ever say otherwise.
+    if (code.m_stream.size() < 4 * m_nFrameBytes)
+        code.m_stream.resize(4 * m_nFrameBytes);
+    const std::size_t pixels = static_cast<std::size_t>(m_nWidth) * m_nHeight;
+    CLzwResult coded;
+    for (;;) {
+        coded = encoder.Encode(bits, bitsSize, pixels, m_nWidth, 1, code.m_stream.data(),
+                               code.m_stream.size());
+        if (coded.m_nStatus != LZW_OUTPUT_FULL)
+            break;
+        code.m_stream.resize(code.m_stream.size() * 2);
+    }
+    code.m_nStatus = coded.IsOk() ? GIF_WRITE_OK : GIF_WRITE_BAD_FRAME;
+    code.m_nLength = coded.m_nLength;
+}
+
+EGifWriteStatus CGifWriter::AddEncodedFrame(const CGifFrameCode& code, int delay) {
     if (m_nStatus != GIF_WRITE_OK)
         return m_nStatus;
     if (m_bFinished)
         return GIF_WRITE_FINISHED;
     if (delay < 0 || delay > MAX_FIELD)
         return m_nStatus = GIF_WRITE_BAD_DELAY;
-    if (!bits || bitsSize < m_nFrameBytes)
-        return m_nStatus = GIF_WRITE_BAD_FRAME;
+    if (code.m_nStatus != GIF_WRITE_OK)
+        return m_nStatus = code.m_nStatus;
     if (!WriteHead())
         return m_nStatus;
-
-    const std::size_t pixels = static_cast<std::size_t>(m_nWidth) * m_nHeight;
-    CLzwResult coded;
-    for (;;) {
-        coded =
-            m_encoder.Encode(bits, bitsSize, pixels, m_nWidth, 1, m_stream.data(), m_stream.size());
-        if (coded.m_nStatus != LZW_OUTPUT_FULL)
-            break;
-        m_stream.resize(m_stream.size() * 2);
-    }
-    if (!coded.IsOk())
-        return m_nStatus = GIF_WRITE_BAD_FRAME;
 
     // Graphic control: disposal 2 (restore to background), the delay, no transparency.
     PutByte(0x21);
@@ -155,7 +179,7 @@ EGifWriteStatus CGifWriter::AddFrame(const std::uint8_t* bits, std::size_t bitsS
     PutWord(static_cast<unsigned>(m_nHeight));
     PutByte(0x00);
     PutByte(0x02); // minimum code size
-    PutSubBlocks(m_stream.data(), coded.m_nLength);
+    PutSubBlocks(code.m_stream.data(), code.m_nLength);
     return m_nStatus;
 }
 

@@ -1,0 +1,112 @@
+// The writer's and the reader's frame loops with the LZW work on the frame workers.
+#include "ParallelGif.h"
+
+#include "GifFrameDecoder.h"
+#include "ParallelFrames.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Frames in flight per worker: enough that a worker never waits for the file's turn,
+// few enough that the streams held at once stay a small part of the animation.
+constexpr std::size_t FRAMES_PER_WORKER = 4;
+
+} // namespace
+
+bool AddGifFrames(CGifWriter& gif, std::size_t count, int workers,
+                  const std::function<CGifFrameBits(std::size_t)>& frame,
+                  const std::function<bool(std::size_t)>& written) {
+    if (workers <= 1) {
+        for (std::size_t i = 0; i < count && gif.GetStatus() == GIF_WRITE_OK; ++i) {
+            const CGifFrameBits bits = frame(i);
+            gif.AddFrame(bits.m_pBits, bits.m_nSize, bits.m_nDelay);
+            if (!written(i))
+                return false;
+        }
+        return true;
+    }
+
+    const std::size_t window = FRAMES_PER_WORKER * static_cast<std::size_t>(workers);
+    std::vector<CGifFrameBits> frames(window);
+    std::vector<CGifFrameCode> codes(window);
+    std::vector<CLzwEncoder> encoders(static_cast<std::size_t>(workers));
+    bool bStopped = false;
+    CFrameSteps steps;
+    // After a failure nothing more is encoded, and nothing more is said written.
+    steps.m_prepare = [&](std::size_t i, std::size_t slot) {
+        if (gif.GetStatus() != GIF_WRITE_OK)
+            return false;
+        frames[slot] = frame(i);
+        return true;
+    };
+    steps.m_work = [&](std::size_t slot, int worker) {
+        const CGifFrameBits& bits = frames[slot];
+        gif.EncodeFrame(encoders[static_cast<std::size_t>(worker)], bits.m_pBits, bits.m_nSize,
+                        codes[slot]);
+    };
+    steps.m_finish = [&](std::size_t i, std::size_t slot) {
+        if (gif.GetStatus() != GIF_WRITE_OK)
+            return false;
+        gif.AddEncodedFrame(codes[slot], frames[slot].m_nDelay);
+        bStopped = !written(i);
+        return !bStopped;
+    };
+    RunFramesInOrder(count, workers, window, steps);
+    return !bStopped;
+}
+
+EGifReadStatus ReadGifFrames(CGifReader& reader, std::size_t count, int workers,
+                             const std::function<CGifFrameBuffer(std::size_t)>& buffer,
+                             const std::function<void(std::size_t, int)>& read) {
+    if (workers <= 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const CGifFrameBuffer place = buffer(i);
+            int delay = 0;
+            const EGifReadStatus status = reader.ReadFrame(place.m_pBits, place.m_nSize, delay);
+            if (status != GIF_READ_OK)
+                return status;
+            read(i, delay);
+        }
+        return GIF_READ_OK;
+    }
+
+    const std::size_t window = FRAMES_PER_WORKER * static_cast<std::size_t>(workers);
+    std::vector<CGifFrameBuffer> places(window);
+    std::vector<CGifImage> images(window);
+    std::vector<EGifReadStatus> decoded(window, GIF_READ_OK);
+    std::vector<std::unique_ptr<CGifFrameDecoder>> decoders;
+    for (int worker = 0; worker < workers; ++worker)
+        decoders.push_back(
+            std::make_unique<CGifFrameDecoder>(reader.GetWidth(), reader.GetHeight()));
+    // The walk's failure ends the input; a decoding failure stops at its frame. Decoding
+    // runs behind the walk, so an earlier frame's decoding failure is the one ReadFrame
+    // would have met first.
+    EGifReadStatus walked = GIF_READ_OK;
+    EGifReadStatus failed = GIF_READ_OK;
+    CFrameSteps steps;
+    steps.m_prepare = [&](std::size_t i, std::size_t slot) {
+        places[slot] = buffer(i);
+        const CGifFrameBuffer& place = places[slot];
+        if (reader.GetStatus() == GIF_READ_OK &&
+            (!place.m_pBits || place.m_nSize < reader.GetFrameBytes()))
+            walked = GIF_READ_BAD_ARGUMENT;
+        else
+            walked = reader.ReadImage(images[slot]);
+        return walked == GIF_READ_OK;
+    };
+    steps.m_work = [&](std::size_t slot, int worker) {
+        decoded[slot] = decoders[static_cast<std::size_t>(worker)]->Decode(
+            images[slot], places[slot].m_pBits, places[slot].m_nSize);
+    };
+    steps.m_finish = [&](std::size_t i, std::size_t slot) {
+        failed = decoded[slot];
+        if (failed != GIF_READ_OK)
+            return false;
+        read(i, images[slot].m_nDelay);
+        return true;
+    };
+    RunFramesInOrder(count, workers, window, steps);
+    return failed != GIF_READ_OK ? failed : walked;
+}
