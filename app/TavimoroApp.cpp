@@ -29,6 +29,10 @@ constexpr const char* OPEN_FILTER =
 constexpr const char* SAVE_FILTER = "Tavimoro (*.tvm)|*.tvm|All Files (*.*)|*.*||";
 constexpr const char* RECENT_SECTION = "Recent File List";
 constexpr const char* WINDOW_SECTION = "Window";
+constexpr const char* OPTIONS_SECTION = "Options";
+constexpr const char* HISTORY_KEY = "HistoryAcrossFrames";
+constexpr const char* PRESSURE_KEY = "PressureChangesPenWidth";
+constexpr const char* CELLS_KEY = "CellsFollowTime";
 constexpr std::pair<const char*, int> ONION_COUNT_KEYS[] = {{"PreviousOverlays", IDC_PREV_OVERLAYS},
                                                             {"NextOverlays", IDC_NEXT_OVERLAYS}};
 
@@ -90,6 +94,8 @@ bool CTavimoroApp::InitInstance(const QList<QByteArray>& arguments) {
     m_pMainFrame->SetAppCommandTarget(this);
     m_pMainFrame->SetRecentFiles(GetRecentFiles());
     m_pMainFrame->setAcceptDrops(true);
+    RestoreOptions();
+    connect(m_pMainFrame.get(), &CMainFrame::OptionSwitched, this, [this] { SaveOptions(); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize available = screen->availableSize();
@@ -338,6 +344,7 @@ bool CTavimoroApp::AskNewSize(int& width, int& height) {
 void CTavimoroApp::InitialUpdate() {
     m_bPathSuggested = false;
     GetView().OnInitialUpdate();
+    GetView().SetHistoryAcrossFrames(m_bHistoryAcrossFrames);
     // A document opens at its top-left corner, wherever the pointer happens to be: the zoom
     // field's echo into SetZoom follows the pointer, which means nothing before the window
     // is laid out.
@@ -426,6 +433,26 @@ void CTavimoroApp::SaveWindowSettings() const {
     settings.setValue("Bars", m_pMainFrame->saveState());
     for (const auto& [key, id] : ONION_COUNT_KEYS)
         settings.setValue(key, m_pMainFrame->GetField(id)->value());
+}
+
+// --- the options between runs --------------------------------------------------------------
+
+void CTavimoroApp::RestoreOptions() {
+    QSettings settings;
+    settings.beginGroup(OPTIONS_SECTION);
+    // Off unless the user turned them on: the documented behaviour.
+    m_bHistoryAcrossFrames = settings.value(HISTORY_KEY, false).toBool();
+    GetView().m_bPressureWidth = settings.value(PRESSURE_KEY, false).toBool();
+    m_pMainFrame->SetCellsFollowTime(settings.value(CELLS_KEY, false).toBool());
+}
+
+void CTavimoroApp::SaveOptions() {
+    m_bHistoryAcrossFrames = GetView().IsHistoryAcrossFrames();
+    QSettings settings;
+    settings.beginGroup(OPTIONS_SECTION);
+    settings.setValue(HISTORY_KEY, m_bHistoryAcrossFrames);
+    settings.setValue(PRESSURE_KEY, GetView().m_bPressureWidth);
+    settings.setValue(CELLS_KEY, m_pMainFrame->IsCellsFollowTime());
 }
 
 // --- recovery copies ---------------------------------------------------------------------------

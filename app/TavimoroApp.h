@@ -121,6 +121,10 @@ private:
     // The window's place and size, the bars' layout and the onion counts, from the last run.
     void RestoreWindowSettings();
     void SaveWindowSettings() const;
+    // The switches beside the documented behaviour (history across frames, pressure width,
+    // strip cells following time), read at start and written whenever one is switched.
+    void RestoreOptions();
+    void SaveOptions();
     // Starts the recovery copies and offers the ones earlier runs left, newest first, until
     // one is restored.
     void StartRecovery();
@@ -138,6 +142,9 @@ private:
     // first Save asks for a name, proposing it.
     bool m_bPathSuggested = false;
     bool m_bEnding = false;
+    // The history lives in the document, which a new or opened animation starts afresh: the
+    // user's choice is kept here and given to every document.
+    bool m_bHistoryAcrossFrames = false;
     CSize m_newSize{160, 120}; // chosen before the document is emptied
     CTavimoroDoc m_doc;
     std::unique_ptr<CMainFrame> m_pMainFrame;

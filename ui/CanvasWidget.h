@@ -69,6 +69,10 @@ public:
     bool RunFontDlgEt(std::string& text, CTextFont& font) override;
     CBitmap RenderText(const std::string& text, const CTextFont& font) override;
     CSize GetClientSize() const override;
+    // Frame ranges (CanvasFrameHost.cpp).
+    bool RunFrameTimeDlg(int& time, int count) override;
+    bool SetClipboardFrames(const std::vector<std::uint8_t>& bytes) override;
+    bool GetClipboardFrames(std::vector<std::uint8_t>& bytes) override;
     // Pictures from outside (CanvasPictures.cpp).
     std::unique_ptr<CPictureSource> OpenPictureFiles(const std::string& path,
                                                      std::string& error) override;

@@ -2,6 +2,7 @@
 
 #include "BmpCodec.h"
 #include "DibHeader.h"
+#include "FrameClip.h"
 #include "MonoPicture.h"
 
 #include <QBuffer>
@@ -196,4 +197,28 @@ EDibStatus DecodeClipboardPicture(const CClipboardPicture& picture, std::vector<
 
 EDibStatus ReadClipboardDib(const QMimeData* mime, std::vector<std::uint8_t>& dib, bool bOwnData) {
     return DecodeClipboardPicture(TakeClipboardPicture(mime, bOwnData), dib);
+}
+
+bool PublishFrames(QClipboard* clipboard, const std::vector<std::uint8_t>& bytes) {
+    if (!clipboard || bytes.empty())
+        return false;
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(FRAME_CLIP_MIME_TYPE),
+                  QByteArray(reinterpret_cast<const char*>(bytes.data()),
+                             static_cast<qsizetype>(bytes.size())));
+    clipboard->setMimeData(mime);
+    return true;
+}
+
+bool ReadClipboardFrames(const QMimeData* mime, std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    const QString type = QString::fromLatin1(FRAME_CLIP_MIME_TYPE);
+    if (!mime || !mime->hasFormat(type))
+        return false;
+    const QByteArray data = mime->data(type);
+    if (data.isEmpty())
+        return false;
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(data.constData());
+    bytes.assign(begin, begin + data.size());
+    return true;
 }

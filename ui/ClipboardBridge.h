@@ -51,3 +51,10 @@ EDibStatus ReadClipboardDib(const QMimeData* mime, std::vector<std::uint8_t>& di
                             bool bOwnData = false);
 // Whether mime holds data this process put on the clipboard (not a view of another program's).
 bool IsOwnClipboardData(const QMimeData* mime);
+
+// Frames of this program (FrameClip.h bytes) on the clipboard under their own MIME type, for
+// another running editor; false when there is no clipboard or nothing to offer.
+bool PublishFrames(QClipboard* clipboard, const std::vector<std::uint8_t>& bytes);
+// The frames' bytes the clipboard offers under that type; false when it offers none. The
+// bytes are not checked here: whoever reads the clip does.
+bool ReadClipboardFrames(const QMimeData* mime, std::vector<std::uint8_t>& bytes);

@@ -31,6 +31,8 @@ constexpr int ID_VIEW_MEMORY = 32886;
 constexpr int ID_HELP_GUIDE = 32887;
 // Shows and hides the frame strip.
 constexpr int ID_VIEW_FRAME_STRIP = 33103;
+// The frame strip's cells as wide as their frames' time exposure.
+constexpr int ID_VIEW_CELLS_BY_TIME = 33118;
 
 // The numeric fields by their edit ids, and the labels before them.
 constexpr int IDC_DURATION = 32786;

@@ -36,6 +36,15 @@ namespace {
 
 constexpr int MAX_RECENT_FILES = ID_FILE_MRU_LAST - ID_FILE_MRU_FIRST + 1;
 
+// The Frame menu's commands on the strip's selection, in menu order.
+constexpr int FRAME_RANGE_COMMANDS[] = {ID_FRAME_DUPLICATE, ID_FRAME_CUT,     ID_FRAME_COPY,
+                                        ID_FRAME_PASTE,     ID_FRAME_REVERSE, ID_FRAME_SET_TIME};
+
+bool IsRememberedOption(int id) {
+    return id == ID_EDIT_HISTORY_ACROSS_FRAMES || id == ID_PEN_PRESSURE_WIDTH ||
+           id == ID_VIEW_CELLS_BY_TIME;
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
@@ -51,6 +60,15 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     // The frame strip: under the memory panel at first, movable to any side.
     m_pFrameStrip = new CFrameStrip(this);
     addDockWidget(Qt::BottomDockWidgetArea, m_pFrameStrip, Qt::Vertical);
+    // The strip's right button offers the commands on its selection.
+    QList<QAction*> stripActions{GetAction(ID_FRAME_DUPLICATE), GetAction(ID_FRAME_DELETE)};
+    auto* separator = new QAction(this);
+    separator->setSeparator(true);
+    stripActions << separator;
+    for (int id : FRAME_RANGE_COMMANDS)
+        if (id != ID_FRAME_DUPLICATE)
+            stripActions << GetAction(id);
+    m_pFrameStrip->GetList()->SetContextActions(stripActions);
     SetRecentFiles({});
     // The framework's idle update: enabled and checked states and the status panes are
     // brought up to date whenever the event loop runs out of work. Unchanged states cost no
@@ -108,13 +126,20 @@ void CMainFrame::CreateMenus() {
     QMenu* edit = menuBar()->addMenu("&Edit");
     add(edit, ID_EDIT_UNDO);
     add(edit, ID_EDIT_REDO);
+    add(edit, ID_EDIT_HISTORY_ACROSS_FRAMES);
     edit->addSeparator();
     for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_INSERT_BITMAP})
         add(edit, id);
+    // The tablet pen's option: there is no menu of tools to hold it.
+    edit->addSeparator();
+    add(edit, ID_PEN_PRESSURE_WIDTH);
 
     QMenu* frame = menuBar()->addMenu("Frame");
     for (int id :
          {ID_FRAME_PREVIOUS, ID_FRAME_NEXT, ID_FRAME_INSERT, ID_FRAME_DELETE, ID_FRAME_CLEAR})
+        add(frame, id);
+    frame->addSeparator();
+    for (int id : FRAME_RANGE_COMMANDS)
         add(frame, id);
 
     QMenu* view = menuBar()->addMenu("View");
@@ -123,6 +148,7 @@ void CMainFrame::CreateMenus() {
           ID_VIEW_FILL_STYLE, ID_VIEW_SELECTION_OPTIONS, ID_VIEW_PLAY_OPTIONS, ID_VIEW_MEMORY})
         add(view, id);
     add(view, ID_VIEW_FRAME_STRIP);
+    add(view, ID_VIEW_CELLS_BY_TIME);
     view->addSeparator();
     for (int id : {ID_VIEW_ZOOM, ID_VIEW_PROPERTIES, ID_PREVIEW})
         add(view, id);
@@ -183,8 +209,11 @@ void CMainFrame::OnCommand(int id) {
     } else if (m_pAppTarget) {
         m_pAppTarget->OnAppCommand(id);
     }
-    if (self)
-        UpdateCommandUI();
+    if (!self)
+        return;
+    UpdateCommandUI();
+    if (IsRememberedOption(id))
+        emit OptionSwitched(id);
 }
 
 bool CMainFrame::OnFrameCommand(int id) {
@@ -201,7 +230,21 @@ bool CMainFrame::OnFrameCommand(int id) {
         bar->setVisible(!bar->isVisibleTo(this));
         return true;
     }
+    if (id == ID_VIEW_CELLS_BY_TIME) {
+        SetCellsFollowTime(!IsCellsFollowTime());
+        return true;
+    }
     return false;
+}
+
+void CMainFrame::SetCellsFollowTime(bool bOn) {
+    m_pFrameStrip->GetList()->SetCellsFollowTime(bOn);
+    if (QAction* action = GetAction(ID_VIEW_CELLS_BY_TIME))
+        action->setChecked(bOn);
+}
+
+bool CMainFrame::IsCellsFollowTime() const {
+    return m_pFrameStrip->GetList()->IsCellsFollowTime();
 }
 
 QWidget* CMainFrame::GetToggledBar(int id) const {
@@ -241,6 +284,8 @@ void CMainFrame::UpdateCommandUI() {
                 action->setChecked(m_pView && m_pView->IsCommandChecked(id));
         } else if (const QWidget* bar = GetToggledBar(id)) {
             action->setChecked(bar->isVisibleTo(this));
+        } else if (id == ID_VIEW_CELLS_BY_TIME) {
+            action->setChecked(IsCellsFollowTime());
         }
     }
     UpdatePanes();

@@ -36,6 +36,7 @@ public:
 
 class CMemoryViewer;
 class CFrameStrip;
+class CStatusPaneFitter;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -78,8 +79,18 @@ public:
     QSpinBox* GetField(int editId) const;
     CMemoryViewer* GetMemoryViewer() const { return m_pMemoryViewer; }
     CFrameStrip* GetFrameStrip() const { return m_pFrameStrip; }
-    // Status pane 0 to 4 as shown.
+    // Status pane 0 to 4 as shown; pane 5 is the frames per second, empty unless every
+    // frame shows for the same time.
     QString GetStatusPaneText(int pane) const;
+
+    // View > "Cells follow time exposure": the strip's cells as wide as their frames' time.
+    void SetCellsFollowTime(bool bOn);
+    bool IsCellsFollowTime() const;
+
+signals:
+    // One of the remembered options was switched by its command (history across frames,
+    // pressure width, cells following time): the application writes the settings.
+    void OptionSwitched(int id);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -111,7 +122,9 @@ private:
     std::map<int, QSpinBox*> m_fields;
     std::map<QString, QToolBar*> m_toolBars;
     std::map<int, QLabel*> m_fieldLabels;
-    QLabel* m_pPanes[5] = {};
+    static constexpr int PANE_COUNT = 6;
+    QLabel* m_pPanes[PANE_COUNT] = {};
+    CStatusPaneFitter* m_pPaneFitter = nullptr;
     CMemoryViewer* m_pMemoryViewer = nullptr;
     CFrameStrip* m_pFrameStrip = nullptr;
     QFont m_fontField;

@@ -5,6 +5,7 @@
 
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "FrameRate.h"
 #include "ImageBridge.h"
 #include "StatusPanes.h"
 #include "TavimoroView.h"
@@ -23,12 +24,17 @@ const char* const READY_TEXT = "Ready";
 
 // Each pane asks for the width of its widest expected text; the first pane shows the prompts
 // and the cursor's place and stretches.
-const char* const PANE_SIZING[] = {"9999,9999", "Frame dimensions: 9999x9999",
+const char* const PANE_SIZING[] = {"9999,9999",
+                                   "Frame dimensions: 9999x9999",
                                    "Default Frame Time Exposure: 200 ms",
-                                   "Frame Time Exposure: 20000 ms", "Frame: 0000/0000"};
+                                   "Frame Time Exposure: 20000 ms",
+                                   "Frame: 0000/0000",
+                                   "33.3 fps"};
 
-// When the bar is narrow, the frame number stays longest and the default time gives way first.
-constexpr int PANES_BY_IMPORTANCE[] = {4, 3, 1, 2};
+// When the bar is narrow, the frame number stays longest, the rate gives way first and the
+// default time next.
+constexpr int PANES_BY_IMPORTANCE[] = {4, 3, 1, 2, 5};
+constexpr int RATE_PANE = 5;
 
 // Times are stored in hundredths of a second; the panes say "ms" and show milliseconds.
 constexpr int MS_PER_TIME_UNIT = 10;
@@ -115,17 +121,19 @@ void CMainFrame::ChangeTonePage(bool bNext) {
 
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
-    CStatusPane* panes[5];
-    for (int pane = 0; pane < 5; ++pane)
+    CStatusPane* panes[PANE_COUNT];
+    for (int pane = 0; pane < PANE_COUNT; ++pane)
         m_pPanes[pane] = panes[pane] = new CStatusPane(PANE_SIZING[pane], bar);
+    // Said only where the frames' time is uniform.
+    panes[RATE_PANE]->SetHiddenWhenEmpty(true);
     m_pPanes[0]->setText(READY_TEXT);
     bar->addWidget(m_pPanes[0], 1);
-    for (int pane = 1; pane < 5; ++pane)
+    for (int pane = 1; pane < PANE_COUNT; ++pane)
         bar->addPermanentWidget(m_pPanes[pane]);
     std::vector<CStatusPane*> byImportance;
     for (int pane : PANES_BY_IMPORTANCE)
         byImportance.push_back(panes[pane]);
-    new CStatusPaneFitter(bar, panes[0], std::move(byImportance));
+    m_pPaneFitter = new CStatusPaneFitter(bar, panes[0], std::move(byImportance));
     // After a prompt shown on hover, the idle text comes back.
     connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
         if (message.isEmpty())
@@ -135,8 +143,15 @@ void CMainFrame::CreateStatusBar() {
 
 void CMainFrame::UpdatePanes() {
     const CTavimoroDoc* pDoc = m_pView ? m_pView->GetDocument() : nullptr;
+    const QString rate = pDoc ? GetFrameRateText(*pDoc) : QString();
+    if (rate != m_pPanes[RATE_PANE]->text()) {
+        const bool bShownBefore = !m_pPanes[RATE_PANE]->text().isEmpty();
+        m_pPanes[RATE_PANE]->setText(rate);
+        if (bShownBefore != !rate.isEmpty())
+            m_pPaneFitter->Fit();
+    }
     if (!pDoc || m_pView->m_nFrame >= pDoc->GetFrameCount()) {
-        for (int pane = 1; pane < 5; ++pane)
+        for (int pane = 1; pane < RATE_PANE; ++pane)
             m_pPanes[pane]->clear();
         return;
     }
@@ -160,7 +175,7 @@ void CMainFrame::ShowCursorText(const QString& text) {
 }
 
 QString CMainFrame::GetStatusPaneText(int pane) const {
-    if (pane < 0 || pane > 4)
+    if (pane < 0 || pane >= PANE_COUNT)
         return {};
     if (pane == 0 && !statusBar()->currentMessage().isEmpty())
         return statusBar()->currentMessage();

@@ -52,6 +52,10 @@ void CStatusPaneFitter::Fit() {
     // always the most important ones.
     bool fits = true;
     for (CStatusPane* pane : m_panes) {
+        if (pane->IsHiddenWhenEmpty() && pane->text().isEmpty()) {
+            pane->setVisible(false);
+            continue;
+        }
         const int need = pane->sizeHint().width() + ITEM_OVERHEAD;
         fits = fits && need <= room;
         if (fits)

@@ -18,11 +18,16 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // A pane that says something only at times: hidden, and given no room, while empty.
+    void SetHiddenWhenEmpty(bool bHidden) { m_bHiddenWhenEmpty = bHidden; }
+    bool IsHiddenWhenEmpty() const { return m_bHiddenWhenEmpty; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     QString m_strSizing;
+    bool m_bHiddenWhenEmpty = false;
 };
 
 // Watches the bar's width and shows, in order of importance, the permanent panes that fit
@@ -32,6 +37,7 @@ public:
     CStatusPaneFitter(QStatusBar* bar, CStatusPane* message,
                       std::vector<CStatusPane*> byImportance);
 
+    // Also to be run when a pane that hides while empty gains or loses its text.
     void Fit();
 
 protected:

@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "FrameStrip.h"
 #include "MemoryViewer.h"
 #include "PictureSource.h"
 #include "ShellDialogs.h"
@@ -26,6 +27,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+
+#include <map>
 
 namespace {
 
@@ -193,8 +196,8 @@ private slots:
         QTest::addColumn<int>("fewestHidden");
         QTest::addColumn<int>("mostHidden");
         QTest::newRow("wide") << 1400 << 0 << 0;
-        QTest::newRow("640") << 640 << 1 << 2;
-        QTest::newRow("300") << 300 << 3 << 3;
+        QTest::newRow("640") << 640 << 2 << 3;
+        QTest::newRow("300") << 300 << 4 << 4;
     }
     void statusPanesGiveWayInNarrowWindows() {
         QFETCH(int, width);
@@ -206,7 +209,7 @@ private slots:
         QTRY_COMPARE(f.m_frame.statusBar()->width(), width);
 
         // From the least important pane up.
-        const QStringList giveWayOrder{"Default Frame Time Exposure: 100 ms",
+        const QStringList giveWayOrder{"10 fps", "Default Frame Time Exposure: 100 ms",
                                        "Frame dimensions: 160x120", "Frame Time Exposure: 100 ms",
                                        "Frame: 1/1"};
         QList<QLabel*> shown;
@@ -463,8 +466,9 @@ private slots:
             if (!action->isSeparator())
                 entries << action->text();
         QCOMPARE(entries,
-                 (QStringList{"Undo\tCtrl+Z", "Redo\t Ctrl+Y", "Cut\tCtrl+X", "Copy\tCtrl+C",
-                              "Paste\tCtrl+V", "Insert bitmap (24bit)\tCtrl+I"}));
+                 (QStringList{"Undo\tCtrl+Z", "Redo\t Ctrl+Y", "History across frames",
+                              "Cut\tCtrl+X", "Copy\tCtrl+C", "Paste\tCtrl+V",
+                              "Insert bitmap (24bit)\tCtrl+I", "Pressure changes the pen width"}));
         const QList<QAction*> bar = f.m_frame.GetToolBar("Toolbar")->actions();
         const qsizetype cut = bar.indexOf(f.m_frame.GetAction(ID_EDIT_CUT));
         QVERIFY(cut > 0);
@@ -745,6 +749,133 @@ private slots:
         QCOMPARE(f.m_frame.GetAction(ID_FILE_SAVE)->toolTip(), QString("Save"));
         f.m_frame.statusBar()->clearMessage();
         QCOMPARE(f.m_frame.GetStatusPaneText(0), QString("Ready"));
+    }
+
+    // The frame-range commands follow the documented Frame menu after a separator, the
+    // options sit where a user looks for them, and each says what it does.
+    void frameRangeCommandsInTheMenus() {
+        CFrameFixture f;
+        const auto menuTexts = [&](int index) {
+            QStringList texts;
+            for (const QAction* action :
+                 f.m_frame.menuBar()->actions().at(index)->menu()->actions())
+                texts << (action->isSeparator() ? QString("-") : action->text());
+            return texts;
+        };
+        QCOMPARE(menuTexts(2),
+                 (QStringList{"Previous Frame \tLeft", "Next Frame\tRight", "Insert frame\tInser",
+                              "Delete frame\tDel", "Clear frame\tEnd", "-", "Duplicate\tCtrl+D",
+                              "Cut frames\tCtrl+Shift+X", "Copy frames\tCtrl+Shift+C",
+                              "Paste frames\tCtrl+Shift+V", "Reverse", "Set time exposure..."}));
+        QVERIFY(menuTexts(3).contains("Cells follow time exposure"));
+
+        const struct {
+            int nId;
+            QKeySequence key;
+        } keys[] = {{ID_FRAME_DUPLICATE, QKeySequence("Ctrl+D")},
+                    {ID_FRAME_CUT, QKeySequence("Ctrl+Shift+X")},
+                    {ID_FRAME_COPY, QKeySequence("Ctrl+Shift+C")},
+                    {ID_FRAME_PASTE, QKeySequence("Ctrl+Shift+V")}};
+        for (const auto& [id, key] : keys)
+            QCOMPARE(f.m_frame.GetAction(id)->shortcut(), key);
+        for (int id : {ID_FRAME_DUPLICATE, ID_FRAME_CUT, ID_FRAME_COPY, ID_FRAME_PASTE,
+                       ID_FRAME_REVERSE, ID_FRAME_SET_TIME, ID_EDIT_HISTORY_ACROSS_FRAMES,
+                       ID_PEN_PRESSURE_WIDTH, ID_VIEW_CELLS_BY_TIME}) {
+            const QAction* action = f.m_frame.GetAction(id);
+            QVERIFY2(!action->statusTip().isEmpty() && !action->toolTip().isEmpty(),
+                     qPrintable(action->text()));
+        }
+        for (int id : {ID_EDIT_HISTORY_ACROSS_FRAMES, ID_PEN_PRESSURE_WIDTH, ID_VIEW_CELLS_BY_TIME})
+            QVERIFY(f.m_frame.GetAction(id)->isCheckable());
+        // Off until the user turns them on: the documented behaviour.
+        f.m_frame.UpdateCommandUI();
+        for (int id : {ID_EDIT_HISTORY_ACROSS_FRAMES, ID_PEN_PRESSURE_WIDTH, ID_VIEW_CELLS_BY_TIME})
+            QVERIFY(!f.m_frame.GetAction(id)->isChecked());
+    }
+
+    // A key bound to two commands would run neither: Qt calls it ambiguous.
+    void noKeyIsBoundTwice() {
+        CFrameFixture f;
+        std::map<QKeySequence, QString> owners;
+        for (const QAction* action : f.m_frame.actions())
+            for (const QKeySequence& key : action->shortcuts()) {
+                const auto [it, bNew] = owners.emplace(key, action->text());
+                QVERIFY2(bNew,
+                         qPrintable(key.toString() + ": " + it->second + " and " + action->text()));
+            }
+        QVERIFY(owners.count(QKeySequence("Ctrl+D")));
+    }
+
+    // The options report their switch, so that the application can remember it.
+    void switchingAnOptionIsReported() {
+        CFrameFixture f;
+        std::vector<int> switched;
+        QObject::connect(&f.m_frame, &CMainFrame::OptionSwitched,
+                         [&](int id) { switched.push_back(id); });
+        f.m_frame.OnCommand(ID_VIEW_CELLS_BY_TIME);
+        QVERIFY(f.m_frame.IsCellsFollowTime());
+        QVERIFY(f.m_frame.GetAction(ID_VIEW_CELLS_BY_TIME)->isChecked());
+        QVERIFY(f.m_frame.GetFrameStrip()->GetList()->IsCellsFollowTime());
+        f.m_frame.OnCommand(ID_VIEW_CELLS_BY_TIME);
+        QVERIFY(!f.m_frame.GetFrameStrip()->GetList()->IsCellsFollowTime());
+        f.m_frame.OnCommand(ID_EDIT_HISTORY_ACROSS_FRAMES);
+        QVERIFY(f.m_view.IsHistoryAcrossFrames());
+        f.m_frame.OnCommand(ID_PEN_PRESSURE_WIDTH);
+        QVERIFY(f.m_view.m_bPressureWidth);
+        f.m_frame.OnCommand(ID_FRAME_NEXT);
+        QCOMPARE(switched,
+                 (std::vector<int>{ID_VIEW_CELLS_BY_TIME, ID_VIEW_CELLS_BY_TIME,
+                                   ID_EDIT_HISTORY_ACROSS_FRAMES, ID_PEN_PRESSURE_WIDTH}));
+        f.m_frame.UpdateCommandUI();
+        QVERIFY(f.m_frame.GetAction(ID_EDIT_HISTORY_ACROSS_FRAMES)->isChecked());
+        QVERIFY(f.m_frame.GetAction(ID_PEN_PRESSURE_WIDTH)->isChecked());
+    }
+
+    // Where every frame shows for the same time, its rate beside the frame number; nothing
+    // where the times differ.
+    void statusBarGivesTheRateOfUniformTimes_data() {
+        QTest::addColumn<int>("defaultTime");
+        QTest::addColumn<QList<int>>("times");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("default") << 10 << QList<int>{0, 0, 0} << "10 fps";
+        QTest::newRow("own equal to default") << 10 << QList<int>{10, 0, 10} << "10 fps";
+        QTest::newRow("eighths") << 10 << QList<int>{8, 8, 8} << "12.5 fps";
+        QTest::newRow("thirds") << 3 << QList<int>{0, 3, 0} << "33.3 fps";
+        QTest::newRow("whole second") << 100 << QList<int>{0, 100} << "1 fps";
+        QTest::newRow("slow") << 4000 << QList<int>{0, 0} << "0.025 fps";
+        QTest::newRow("mixed") << 10 << QList<int>{0, 5, 0} << "";
+    }
+    void statusBarGivesTheRateOfUniformTimes() {
+        QFETCH(int, defaultTime);
+        QFETCH(QList<int>, times);
+        QFETCH(QString, rate);
+        CFrameFixture f(static_cast<int>(times.size()));
+        f.m_doc.SetDefaultTime(defaultTime);
+        for (int i = 0; i < times.size(); ++i)
+            f.m_doc.SetFrameTime(i, times[i]);
+        f.m_frame.resize(1400, 600);
+        QVERIFY(f.Show());
+        f.m_frame.UpdateCommandUI();
+        QCOMPARE(f.m_frame.GetStatusPaneText(5), rate);
+        const auto rateShown = [&] {
+            for (const QLabel* label : f.m_frame.statusBar()->findChildren<QLabel*>())
+                if (label->isVisible() && label->text().endsWith("fps"))
+                    return true;
+            return false;
+        };
+        QCOMPARE(rateShown(), !rate.isEmpty());
+        QLabel* pane = nullptr;
+        for (QLabel* label : f.m_frame.statusBar()->findChildren<QLabel*>())
+            if (label->text() == rate)
+                pane = label;
+        if (!rate.isEmpty()) {
+            QVERIFY(pane && pane->isVisible());
+            // One frame made different: the rate goes, and its pane with it.
+            f.m_doc.SetFrameTime(0, defaultTime + 1);
+            f.m_frame.UpdateCommandUI();
+            QCOMPARE(f.m_frame.GetStatusPaneText(5), QString());
+            QVERIFY(!pane->isVisible());
+        }
     }
 };
 
