@@ -180,8 +180,9 @@ int CAnimationHistory::Redo() {
 
 void CAnimationHistory::BeginGroup() {
     // A picture step pending from before is a step of its own, not part of the group.
-    if (m_pState->m_nGroupDepth++ == 0)
+    if (m_pState->m_nGroupDepth == 0)
         EndPictureStep();
+    ++m_pState->m_nGroupDepth;
 }
 
 void CAnimationHistory::EndGroup() {
@@ -249,7 +250,7 @@ void CState::DropRedo() {
 // The newest step stays whatever it costs: the frames it holds were the animation's a moment
 // ago, and dropping it would make the last command the one that cannot be taken back.
 void CState::Bound() {
-    while (m_nStepBytes > MAX_BYTES && m_undo.size() > 1) {
+    while (m_nStepBytes + m_watchCopy.size() > MAX_BYTES && m_undo.size() > 1) {
         m_nStepBytes -= m_undo.front().nBytes;
         m_undo.pop_front();
     }
