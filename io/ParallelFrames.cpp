@@ -1,5 +1,6 @@
 // The frame workers: one queue, the range of prepared items not yet taken, under one lock;
-// items are whole frames, so a lock per frame costs nothing worth counting.
+// items are whole frames, so a lock per frame costs nothing worth counting. The calling
+// thread works too, so it seldom sleeps and the threads started are one fewer than the cores.
 #include "ParallelFrames.h"
 
 #include <sched.h>
@@ -41,9 +42,10 @@ public:
     CFrameWorkers(const CFrameWorkers&) = delete;
     CFrameWorkers& operator=(const CFrameWorkers&) = delete;
 
+    // Threads for workers 1 to workers - 1; the calling thread is worker 0.
     void Start(int workers) {
         m_threads.reserve(static_cast<std::size_t>(workers));
-        for (int worker = 0; worker < workers; ++worker)
+        for (int worker = 1; worker < workers; ++worker)
             m_threads.emplace_back([this, worker] { Serve(worker); });
     }
 
@@ -57,12 +59,18 @@ public:
         m_wake.notify_one();
     }
 
-    // Waits for the slot's work; its exception, if any, comes out here.
+    // Waits for the slot's work, doing queued work meanwhile; its exception, if any, comes
+    // out here.
     void Wait(std::size_t slot) {
         std::exception_ptr error;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_finished.wait(lock, [&] { return m_done[slot] != 0; });
+            while (m_done[slot] == 0) {
+                if (m_nTaken < m_nQueued)
+                    Work(lock, 0);
+                else
+                    m_finished.wait(lock);
+            }
             error = m_errors[slot];
         }
         if (error)
@@ -76,19 +84,26 @@ private:
             m_wake.wait(lock, [&] { return m_bStop || m_nTaken < m_nQueued; });
             if (m_bStop)
                 return;
-            const std::size_t slot = m_nTaken++ % m_window;
+            Work(lock, worker);
             lock.unlock();
-            std::exception_ptr error;
-            try {
-                m_steps.m_work(slot, worker);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            lock.lock();
-            m_errors[slot] = error;
-            m_done[slot] = 1;
             m_finished.notify_one();
+            lock.lock();
         }
+    }
+
+    // The oldest item not yet taken, worked outside the lock.
+    void Work(std::unique_lock<std::mutex>& lock, int worker) {
+        const std::size_t slot = m_nTaken++ % m_window;
+        lock.unlock();
+        std::exception_ptr error;
+        try {
+            m_steps.m_work(slot, worker);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        lock.lock();
+        m_errors[slot] = error;
+        m_done[slot] = 1;
     }
 
     const CFrameSteps& m_steps;

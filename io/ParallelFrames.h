@@ -12,8 +12,10 @@ int GetFrameWorkerCount();
 // Each item goes through three steps: prepare (calling thread, in order), work (any worker)
 // and finish (calling thread, in order). At most window items are between prepare and
 // finish; slot, below window, names the item's place among them, so per-item buffers can be
-// kept by slot and reused. worker, below workers, names the thread that works on it, for
-// per-thread state such as a codec's tables.
+// kept by slot and reused. workers counts the threads that work, the calling thread among
+// them: rather than wait for the next item to finish it works on one not yet taken.
+// worker, below workers, names the thread that works on an item (0 is the calling thread),
+// for per-thread state such as a codec's tables.
 //
 // prepare returning false ends the input: the items prepared before it are still worked
 // and finished. finish returning false stops at once: nothing more is finished and the
