@@ -379,23 +379,29 @@ private slots:
         CFrameStripList& strip = f.Strip();
         // Ink on frame 3 shows through frame 4's onion skin.
         f.m_doc.GetFrameDC(3)->PatBlt(0, 0, 160, 120, BLACKNESS);
+        view.GoToFrame(4);
+        QVERIFY(view.m_dcCompose.GetPixel(5, 5) != CR_WHITE);
         strip.Sync();
         const int y = strip.GetRulerRect().center().y();
         const auto over = [&](int i) { return QPoint(strip.GetCellRect(i).center().x(), y); };
         QWidget* port = strip.viewport();
-        SendMouse(port, QEvent::MouseButtonPress, over(1), Qt::LeftButton);
-        QCOMPARE(view.m_nFrame, 1);
-        for (int i : {2, 4, 6, 4}) {
+        SendMouse(port, QEvent::MouseButtonPress, over(6), Qt::LeftButton);
+        QCOMPARE(view.m_nFrame, 6);
+        for (int i : {7, 9, 4, 5}) {
             SendMouse(port, QEvent::MouseMove, over(i), Qt::LeftButton);
             QCOMPARE(view.m_nFrame, i);
-            QCOMPARE(view.m_nScrubStart, 0);
+            QCOMPARE(view.m_nScrubStart, 4);
+            // The onion skin waits for the end of the scrub, even over frame 4.
+            QCOMPARE(view.m_dcCompose.GetPixel(5, 5), CR_WHITE);
         }
-        // The onion skin waits for the end of the scrub.
-        QCOMPARE(view.m_dcOnion.GetPixel(5, 5), CR_WHITE);
+        // Past the last frame, the last one.
+        SendMouse(port, QEvent::MouseMove, {port->width() - 1, y}, Qt::LeftButton);
+        QCOMPARE(view.m_nFrame, 9);
+        SendMouse(port, QEvent::MouseMove, over(4), Qt::LeftButton);
         SendMouse(port, QEvent::MouseButtonRelease, over(4), Qt::NoButton);
         QCOMPARE(view.m_nFrame, 4);
         QCOMPARE(view.m_nScrubStart, -1);
-        QVERIFY(view.m_dcOnion.GetPixel(5, 5) != CR_WHITE);
+        QVERIFY(view.m_dcCompose.GetPixel(5, 5) != CR_WHITE);
         QVERIFY(!f.m_doc.IsModified());
     }
 
