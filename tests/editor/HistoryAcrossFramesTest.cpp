@@ -2,6 +2,7 @@
 // the memory store are taken back across navigation, each to the frame it concerned; with
 // the history off nothing of the per-visit undo changes.
 #include "MouseFixture.h"
+#include "ScratchFolder.h"
 
 #include <cstdint>
 #include <functional>
@@ -97,12 +98,15 @@ TEST_F(HistoryAcrossFrames, FrameOperationsAreOneStepEach) {
              m_host.m_messageBoxAnswers = {IDOK};
              m_view.OnCommand(ID_FRAME_CLEAR);
          }},
-        {"exposure drag",
+        // The field's change and the drag after it are two steps, the drag one of them.
+        {"duration field, then an exposure drag",
          [&] {
+             m_doc.SetFrameTime(2, 5);
              for (int t = 11; t <= 15; ++t)
                  m_view.SetFrameTimeLive(2, t, false);
              m_view.SetFrameTimeLive(2, 16, true);
-         }},
+         },
+         2},
         {"reverse of a range",
          [&] {
              m_view.SelectFrames({0, 1, 2, 3}, 0);
@@ -133,6 +137,36 @@ TEST_F(HistoryAcrossFrames, FrameOperationsAreOneStepEach) {
     }
     WalkAll(ID_EDIT_UNDO);
     EXPECT_EQ(Snapshot(), start);
+}
+
+// The import puts frames before the active one; the edit after it is on the new active frame.
+TEST_F(HistoryAcrossFrames, AnEditAfterAnImportIsRecordedToo) {
+    CScratchFolder scratch{"tvm-history-"};
+    const std::string path = (scratch.GetPath() / "other.gif").string();
+    {
+        CTavimoroDoc other;
+        other.SetAnimSize(16, 8);
+        other.OnNewDocument();
+        other.GetFrameDC(0)->SetPixel(15, 7, CR_BLACK);
+        ASSERT_TRUE(other.ExportGif(path).IsOk());
+    }
+    OpenWithHistory(16, 8, 2);
+    m_view.GoToFrame(1);
+    const CSnapshot first = Snapshot();
+    m_host.m_fileAnswers.push_back(path);
+    m_view.OnCommand(ID_FILE_IMPORT_GIF);
+    ASSERT_EQ(m_doc.GetFrameCount(), 3);
+    const Grid imported = FrameGrid(1);
+    Drag({{2, 2}, {9, 5}});
+    const CSnapshot last = Snapshot();
+    m_view.OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(m_doc.GetFrameCount(), 3) << "the stroke is a step of its own";
+    EXPECT_EQ(FrameGrid(1), imported);
+    m_view.OnCommand(ID_EDIT_REDO);
+    WalkAll(ID_EDIT_UNDO);
+    EXPECT_TRUE(Snapshot() == first);
+    WalkAll(ID_EDIT_REDO);
+    EXPECT_TRUE(Snapshot() == last);
 }
 
 TEST_F(HistoryAcrossFrames, TurningItOffLeavesThePerVisitUndo) {
