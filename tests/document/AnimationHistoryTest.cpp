@@ -26,8 +26,10 @@ std::string Difference(const CSnapshot& a, const CSnapshot& b) {
                 std::to_string(b.frames.size());
     else
         for (std::size_t i = 0; i < a.frames.size(); ++i)
-            if (a.frames[i] != b.frames[i])
+            if (a.frames[i] != b.frames[i]) {
                 text += " picture of frame " + std::to_string(i);
+                break;
+            }
     if (a.times != b.times)
         text += " times";
     if (a.nDefaultTime != b.nDefaultTime)
