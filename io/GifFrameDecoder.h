@@ -3,7 +3,7 @@
 // nothing of the reader, so each thread decoding frames of one file can have its own.
 #pragma once
 
-#include "GifReader.h"
+#include "GifImage.h"
 #include "LzwCodec.h"
 
 #include <cstddef>

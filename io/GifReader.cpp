@@ -2,8 +2,6 @@
 // read only after the bytes it needs are known to be there.
 #include "GifReader.h"
 
-#include "GifFrameDecoder.h"
-
 #include <algorithm>
 
 namespace {
@@ -71,8 +69,6 @@ CGifReader::CGifReader(GifInput input) {
     m_bytes.Reset(std::move(input));
 }
 
-CGifReader::~CGifReader() = default;
-
 bool CGifReader::SkipTable(unsigned packed, bool& inverted) {
     const std::size_t bytes = GetTableBytes(packed);
     if (!m_bytes.Has(bytes))
@@ -108,6 +104,7 @@ EGifReadStatus CGifReader::ReadScreen() {
     m_nFrameBytes =
         (static_cast<std::size_t>(m_nWidth) + 15) / 16 * 2 * static_cast<std::size_t>(m_nHeight);
     m_nMaxCode = 4 * GetBlockBytes(m_nWidth, m_nHeight);
+    m_decoder.emplace(m_nWidth, m_nHeight);
     m_bScreenRead = true;
     return GIF_READ_OK;
 }
@@ -120,9 +117,7 @@ EGifReadStatus CGifReader::ReadFrame(std::uint8_t* bits, std::size_t bitsSize, i
     const EGifReadStatus status = WalkImage(m_image, true);
     if (status != GIF_READ_OK)
         return status;
-    if (!m_pDecoder)
-        m_pDecoder = std::make_unique<CGifFrameDecoder>(m_nWidth, m_nHeight);
-    const EGifReadStatus decoded = m_pDecoder->Decode(m_image, bits, bitsSize);
+    const EGifReadStatus decoded = m_decoder->Decode(m_image, bits, bitsSize);
     if (decoded != GIF_READ_OK)
         return Fail(decoded);
     delay = m_image.m_nDelay;
