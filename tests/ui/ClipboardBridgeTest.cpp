@@ -6,6 +6,7 @@
 #include "CanvasWidget.h"
 #include "CommandIds.h"
 #include "EncodedPicture.h"
+#include "FrameClip.h"
 #include "MainFrame.h"
 #include "ShellDialogs.h"
 
@@ -252,6 +253,27 @@ private slots:
         v.OnCommand(ID_EDIT_PASTE);
         QVERIFY(e.m_messages.isEmpty());
         QCOMPARE(e.SelectionRows(), (QStringList{"......", ".###..", ".###..", "......"}));
+    }
+
+    // Frames go under their own type, byte for byte, and are no picture to a picture paste.
+    void framesTravelUnderTheirOwnType() {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const std::vector<std::uint8_t> bytes{0, 1, 2, 0xff, 0, 7};
+        QVERIFY(PublishFrames(clipboard, bytes));
+        const QMimeData* mime = clipboard->mimeData();
+        QCOMPARE(mime->formats(), QStringList{FRAME_CLIP_MIME_TYPE});
+        std::vector<std::uint8_t> read{9};
+        QVERIFY(ReadClipboardFrames(mime, read));
+        QCOMPARE(read, bytes);
+        QVERIFY(TakeClipboardPicture(mime, true).IsEmpty());
+
+        // Nothing to offer leaves the clipboard as it was; a picture has no frames.
+        QVERIFY(!PublishFrames(clipboard, {}));
+        QVERIFY(ReadClipboardFrames(clipboard->mimeData(), read));
+        clipboard->setImage(QImage(4, 4, QImage::Format_RGB32));
+        QVERIFY(!ReadClipboardFrames(clipboard->mimeData(), read));
+        QVERIFY(read.empty());
+        QVERIFY(!ReadClipboardFrames(nullptr, read));
     }
 };
 
