@@ -793,6 +793,28 @@ private slots:
             QVERIFY(!f.m_frame.GetAction(id)->isChecked());
     }
 
+    // The frame keys reach the view from the canvas, on the active frame alone when nothing
+    // else is selected.
+    void frameRangeKeys_data() {
+        QTest::addColumn<QList<QKeySequence>>("keys");
+        QTest::addColumn<int>("frames");
+        QTest::newRow("duplicate") << QList<QKeySequence>{QKeySequence("Ctrl+D")} << 3;
+        QTest::newRow("cut") << QList<QKeySequence>{QKeySequence("Ctrl+Shift+X")} << 1;
+        QTest::newRow("copy") << QList<QKeySequence>{QKeySequence("Ctrl+Shift+C")} << 2;
+        QTest::newRow("copy, paste")
+            << QList<QKeySequence>{QKeySequence("Ctrl+Shift+C"), QKeySequence("Ctrl+Shift+V")} << 3;
+    }
+    void frameRangeKeys() {
+        QFETCH(QList<QKeySequence>, keys);
+        QFETCH(int, frames);
+        CFrameFixture f(2);
+        QVERIFY(f.Show());
+        for (const QKeySequence& key : keys)
+            QTest::keySequence(f.m_pCanvas, key);
+        QCOMPARE(f.m_doc.GetFrameCount(), frames);
+        QCOMPARE(f.m_doc.IsModified(), frames != 2);
+    }
+
     // A key bound to two commands would run neither: Qt calls it ambiguous.
     void noKeyIsBoundTwice() {
         CFrameFixture f;
