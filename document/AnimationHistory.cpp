@@ -117,12 +117,15 @@ bool CAnimationHistory::CanRedo() const {
 
 namespace {
 
-// The step's first frame, clamped to the frame list; -1 when it touched none.
-int ApplyStep(CTavimoroDoc& doc, CHistoryStep& step, bool bForward) {
-    int frame = -1;
+// The step's first frame, clamped to the frame list; -1 when it touched none. False when the
+// document is not as the step expects (changed behind the history's back).
+bool ApplyStep(CTavimoroDoc& doc, CHistoryStep& step, bool bForward, int& frame) {
+    frame = -1;
     const std::size_t count = step.actions.size();
     for (std::size_t k = 0; k < count; ++k) {
         CHistoryAction& action = step.actions[bForward ? k : count - 1 - k];
+        if (!CState::Fits(doc, action, bForward))
+            return false;
         const int touched = CState::Apply(doc, action, bForward);
         // Backward, the first action's frame is found last.
         if (touched >= 0 && (frame < 0 || !bForward))
@@ -133,7 +136,7 @@ int ApplyStep(CTavimoroDoc& doc, CHistoryStep& step, bool bForward) {
         step.nBytes += CState::ActionBytes(action);
     if (frame >= 0)
         frame = std::clamp(frame, 0, doc.GetFrameCount() - 1);
-    return frame;
+    return true;
 }
 
 } // namespace
@@ -150,10 +153,13 @@ int CAnimationHistory::Undo() {
     CHistoryStep step = std::move(state.m_undo.back());
     state.m_undo.pop_back();
     state.m_nStepBytes -= step.nBytes;
-    const int frame = ApplyStep(m_doc, step, false);
+    int frame = -1;
+    const bool bApplied = ApplyStep(m_doc, step, false, frame);
     state.m_nStepBytes += step.nBytes;
     state.m_redo.push_back(std::move(step));
     m_doc.NoteContentChanged();
+    if (!bApplied)
+        Clear();
     return frame;
 }
 
@@ -169,10 +175,13 @@ int CAnimationHistory::Redo() {
     CHistoryStep step = std::move(state.m_redo.back());
     state.m_redo.pop_back();
     state.m_nStepBytes -= step.nBytes;
-    const int frame = ApplyStep(m_doc, step, true);
+    int frame = -1;
+    const bool bApplied = ApplyStep(m_doc, step, true, frame);
     state.m_nStepBytes += step.nBytes;
     state.m_undo.push_back(std::move(step));
     m_doc.NoteContentChanged();
+    if (!bApplied)
+        Clear();
     return frame;
 }
 

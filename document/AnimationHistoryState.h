@@ -77,6 +77,9 @@ struct CAnimationHistory::CState {
     // Applies an action forward (as recorded, for Redo) or backward (for Undo); returns the
     // frame it concerns afterwards, -1 for none (HistoryActions.cpp).
     static int Apply(CTavimoroDoc& doc, CHistoryAction& action, bool bForward);
+    // Whether the document is as the action expects; a history that does not fit is
+    // dropped rather than applied.
+    static bool Fits(const CTavimoroDoc& doc, const CHistoryAction& action, bool bForward);
     // What an action holds now.
     static std::size_t ActionBytes(const CHistoryAction& action);
 

@@ -92,6 +92,44 @@ int CAnimationHistory::CState::Apply(CTavimoroDoc& doc, CHistoryAction& action, 
     return -1;
 }
 
+bool CAnimationHistory::CState::Fits(const CTavimoroDoc& doc, const CHistoryAction& action,
+                                     bool bForward) {
+    using Kind = CHistoryAction::Kind;
+    const std::size_t count = doc.m_frameList.size();
+    const auto frame = static_cast<std::size_t>(action.nFirst);
+    switch (action.kind) {
+    case Kind::framesIn:
+    case Kind::framesOut: {
+        const bool bPut = bForward == (action.kind == Kind::framesIn);
+        const std::size_t n = action.indices.size();
+        const auto last = static_cast<std::size_t>(action.indices.back());
+        return bPut ? action.frames.size() == n && last < count + n
+                    : action.frames.empty() && last < count;
+    }
+    case Kind::order:
+        return action.nFirst >= 0 && frame + action.indices.size() <= count;
+    case Kind::picture: {
+        if (action.nFirst < 0 || frame >= count)
+            return false;
+        const CBitmap& bitmap = doc.m_frameList[frame]->m_bitmap;
+        return action.nRow + action.nRows <= bitmap.GetHeight() &&
+               action.nByte + action.nBytes <= bitmap.GetStride();
+    }
+    case Kind::time:
+        return action.nFirst >= 0 && frame < count;
+    case Kind::defaultTime:
+        return true;
+    case Kind::memoryIn:
+    case Kind::memoryOut: {
+        const std::size_t store = doc.m_memoryList.size();
+        const bool bPut = bForward == (action.kind == Kind::memoryIn);
+        return action.nFirst >= 0 &&
+               (bPut ? frame <= store : frame + static_cast<std::size_t>(action.nCount) <= store);
+    }
+    }
+    return false;
+}
+
 std::size_t CAnimationHistory::CState::ActionBytes(const CHistoryAction& action) {
     std::size_t bytes =
         sizeof(CHistoryAction) + action.indices.size() * sizeof(int) + action.xorBits.size();

@@ -397,3 +397,16 @@ TEST_F(AnimationHistory, BoundedByTheBytesOfItsPictures) {
     history.Undo();
     EXPECT_EQ(doc.GetFrameCount(), 2101);
 }
+
+// The memory list is open to its callers: a store changed behind the history's back drops
+// the history instead of walking it out of range.
+TEST_F(AnimationHistory, AStoreChangedBehindItsBackDropsTheHistory) {
+    Draw(0, 1, 1);
+    doc.StoreInMemory(0);
+    doc.StoreInMemory(1);
+    doc.GetMemoryList().clear();
+    EXPECT_EQ(history.Undo(), -1);
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_FALSE(history.CanRedo());
+    EXPECT_EQ(history.GetByteCount(), 0u);
+}
