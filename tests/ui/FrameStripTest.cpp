@@ -405,6 +405,38 @@ private slots:
         QVERIFY(!f.m_doc.IsModified());
     }
 
+    // Docked at a side the strip runs downwards: ruler at the left, times along the height.
+    void aTallStripRunsDownwards() {
+        CShellFixture f(30);
+        f.m_doc.SetFrameTime(1, 20);
+        CFrameStrip* dock = f.m_frame.GetFrameStrip();
+        f.m_frame.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        f.m_frame.resizeDocks({dock}, {160}, Qt::Horizontal);
+        QVERIFY(f.Show());
+        CFrameStripList& strip = f.Strip();
+        strip.Sync();
+        QVERIFY(!strip.IsHorizontal());
+        QVERIFY(strip.GetRulerRect().right() < strip.GetCellRect(0).left());
+        QCOMPARE(strip.GetCellRect(1).top(), strip.GetCellRect(0).bottom() + 1);
+        Click(strip, 3);
+        QCOMPARE(f.View().m_nFrame, 3);
+
+        strip.SetCellsFollowTime(true);
+        const int usual = strip.GetCellRect(0).height();
+        QCOMPARE(strip.GetCellRect(1).height(), 2 * usual);
+        const QPoint edge(strip.GetCellRect(1).center().x(), strip.GetCellRect(1).bottom());
+        QCOMPARE(strip.GetTimeEdgeAt(edge), 1);
+        Drag(strip, {edge, edge + QPoint(0, usual / 2)});
+        QCOMPARE(f.m_doc.GetFrameTime(1), 25);
+
+        QScrollBar* bar = strip.verticalScrollBar();
+        const QPoint at = strip.GetCellRect(0).center();
+        QWheelEvent wheel(QPointF(at), QPointF(strip.viewport()->mapToGlobal(at)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(strip.viewport(), &wheel);
+        QVERIFY(bar->value() > 0);
+    }
+
     void theWheelScrollsAlongTheStrip() {
         CShellFixture f(100);
         QVERIFY(f.Show());
