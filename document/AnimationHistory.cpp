@@ -53,7 +53,8 @@ void CAnimationHistory::EndPictureStep() {
     if (!m_bEnabled || !state.m_pWatched)
         return;
     const int frame = state.FindFrame(state.m_pWatched);
-    if (frame < 0) {
+    // Gone from the animation, or a picture made anew: nothing to compare with.
+    if (frame < 0 || state.m_pWatched->m_bitmap.GetByteSize() != state.m_watchCopy.size()) {
         state.DropWatch();
         return;
     }
