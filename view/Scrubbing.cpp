@@ -18,7 +18,13 @@ void CTavimoroView::ScrubToFrame(int n) {
     m_nFrame = n;
     m_frameSelection.assign(1, n);
     m_host.SetDurationSpin(m_doc.GetFrameTime(n));
-    ComposeCanvas();
+    // With the onion surface white and no tool previewing, the picture is the frame alone:
+    // one transfer instead of the three of a composition.
+    const int saved = m_dcCompose.SaveDC();
+    m_dcCompose.SetTextColor(CR_BLACK);
+    m_dcCompose.SetBkColor(CR_WHITE);
+    m_dcCompose.BitBlt(0, 0, m_nWidth, m_nHeight, GetActiveFrameDC(), 0, 0, SRCCOPY);
+    m_dcCompose.RestoreDC(saved);
     PresentCanvas();
 }
 

@@ -169,6 +169,21 @@ TEST_F(HistoryAcrossFrames, AnEditAfterAnImportIsRecordedToo) {
     EXPECT_TRUE(Snapshot() == last);
 }
 
+// A drag whose last step never came (the strip lost the mouse) must not swallow what follows.
+TEST_F(HistoryAcrossFrames, AnExposureDragLeftOpenEndsAtTheNextCommand) {
+    OpenWithHistory(16, 8, 2);
+    m_view.SetFrameTimeLive(1, 20, false);
+    m_view.OnCommand(ID_FRAME_INSERT);
+    m_view.OnCommand(ID_FRAME_INSERT);
+    EXPECT_EQ(m_doc.GetHistory().GetStepCount(), 3);
+    m_view.OnCommand(ID_EDIT_UNDO);
+    m_view.OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(m_doc.GetFrameCount(), 2);
+    EXPECT_EQ(m_doc.GetFrameTime(1), 20);
+    m_view.OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(m_doc.GetFrameTime(1), 0);
+}
+
 TEST_F(HistoryAcrossFrames, TurningItOffLeavesThePerVisitUndo) {
     OpenWithHistory(16, 8, 2);
     Drag({{2, 2}, {9, 5}});
