@@ -139,6 +139,10 @@ private:
     // Starts or stops the timer that scrolls a drag held near an end of the strip.
     void UpdateAutoScroll(QPoint pos);
     void OnAutoScrollTick();
+    // Ends a press whose release never came: a time drag keeps the time reached, a scrub
+    // ends where it is, a move of frames is dropped.
+    void FinishPress();
+    // Forgets the press without telling the view.
     void EndPress();
     bool IsStripKey(const QKeyEvent* event) const;
 

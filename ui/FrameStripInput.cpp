@@ -175,8 +175,10 @@ void CFrameStripList::mousePressEvent(QMouseEvent* event) {
         }
         return;
     }
-    if (!m_pView || m_ePress != PRESS_NONE)
+    if (!m_pView)
         return;
+    // A release this strip never saw (a window took the mouse) ends the press before.
+    FinishPress();
     Sync();
     const QPoint pos = event->position().toPoint();
     m_ptPress = m_ptLast = pos;
@@ -199,7 +201,9 @@ void CFrameStripList::mousePressEvent(QMouseEvent* event) {
 
 void CFrameStripList::mouseMoveEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    if (m_ePress == PRESS_NONE || !(event->buttons() & Qt::LeftButton)) {
+    if (m_ePress != PRESS_NONE && !(event->buttons() & Qt::LeftButton))
+        FinishPress();
+    if (m_ePress == PRESS_NONE) {
         if (GetTimeEdgeAt(pos) >= 0)
             viewport()->setCursor(m_bLayoutHorizontal ? Qt::SizeHorCursor : Qt::SizeVerCursor);
         else
@@ -268,6 +272,15 @@ void CFrameStripList::mouseReleaseEvent(QMouseEvent* event) {
         break;
     }
     Sync();
+}
+
+void CFrameStripList::FinishPress() {
+    if (m_pView && m_ePress == PRESS_TIME && m_bTimeChanged)
+        m_pView->SetFrameTimeLive(m_nPressed, m_nTimeShown, true);
+    else if (m_pView && m_ePress == PRESS_RULER)
+        m_pView->EndScrub();
+    EndPress();
+    viewport()->update();
 }
 
 void CFrameStripList::EndPress() {

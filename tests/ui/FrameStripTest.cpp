@@ -403,6 +403,15 @@ private slots:
         QCOMPARE(view.m_nScrubStart, -1);
         QVERIFY(view.m_dcCompose.GetPixel(5, 5) != CR_WHITE);
         QVERIFY(!f.m_doc.IsModified());
+
+        // A release the strip never saw: the next move without the button ends the scrub.
+        SendMouse(port, QEvent::MouseButtonPress, over(2), Qt::LeftButton);
+        QCOMPARE(view.m_nScrubStart, 4);
+        SendMouse(port, QEvent::MouseMove, over(3), Qt::NoButton);
+        QCOMPARE(view.m_nScrubStart, -1);
+        QCOMPARE(view.m_nFrame, 2);
+        Click(strip, 7);
+        QCOMPARE(view.m_nFrame, 7);
     }
 
     // Docked at a side the strip runs downwards: ruler at the left, times along the height.
