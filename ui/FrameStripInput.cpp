@@ -350,6 +350,11 @@ void CFrameStripList::OnAutoScrollTick() {
         m_autoScroll.stop();
         return;
     }
+    // The dock closed under the drag: nothing more scrolls or moves.
+    if (!isVisible()) {
+        FinishPress();
+        return;
+    }
     QScrollBar* bar = m_bLayoutHorizontal ? horizontalScrollBar() : verticalScrollBar();
     bar->setValue(bar->value() + m_nAutoScrollSpeed);
     // What lies under the still pointer changed with the scroll.
