@@ -1,8 +1,12 @@
 // GIF export and import of whole animations, 500 frames of 320 × 240, in megapixels per
 // second, beside giflib (EGifSpew and DGifSlurp on memory buffers) on the same frames in the
-// same run. Arg 0 is drawing-like content (a few pen strokes that move), arg 1 random ink.
+// same run. Arg 0 is drawing-like content (a few pen strokes that move), arg 1 random ink;
+// our export and import take a second arg, the threads that code frames (1: one frame at a
+// time; 0: every core, as the document does), and are timed by the clock on the wall.
 #include "GifReader.h"
 #include "GifWriter.h"
+#include "ParallelFrames.h"
+#include "ParallelGif.h"
 
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
@@ -78,15 +82,23 @@ void Report(benchmark::State& state, std::size_t fileBytes) {
     state.SetLabel(state.range(0) == 0 ? "drawing" : "random");
 }
 
-Bytes ExportWithOurWriter(const CAnimation& anim, std::size_t reserve) {
+int GetWorkers(const benchmark::State& state) {
+    return state.range(1) == 0 ? GetFrameWorkerCount() : static_cast<int>(state.range(1));
+}
+
+Bytes ExportWithOurWriter(const CAnimation& anim, std::size_t reserve, int workers = 1) {
     Bytes file;
     file.reserve(reserve);
     CGifWriter writer(WIDTH, HEIGHT, [&file](const std::uint8_t* data, std::size_t size) {
         file.insert(file.end(), data, data + size);
         return true;
     });
-    for (const Bytes& frame : anim.m_frames)
-        writer.AddFrame(frame.data(), frame.size(), 4);
+    AddGifFrames(
+        writer, anim.m_frames.size(), workers,
+        [&anim](std::size_t i) {
+            return CGifFrameBits{anim.m_frames[i].data(), anim.m_frames[i].size(), 4};
+        },
+        [](std::size_t) { return true; });
     writer.Finish();
     return file;
 }
@@ -96,15 +108,19 @@ void BM_GifExport(benchmark::State& state) {
     const std::size_t reserve = ExportWithOurWriter(anim, 0).size();
     std::size_t size = 0;
     for (auto _ : state) {
-        const Bytes file = ExportWithOurWriter(anim, reserve);
+        const Bytes file = ExportWithOurWriter(anim, reserve, GetWorkers(state));
         if (file.empty())
             state.SkipWithError("export failed");
         size = file.size();
         benchmark::DoNotOptimize(file.data());
     }
     Report(state, size);
+    state.counters["threads"] = GetWorkers(state);
 }
-BENCHMARK(BM_GifExport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifExport)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_GifImport(benchmark::State& state) {
     const CAnimation& anim = GetAnimation(static_cast<int>(state.range(0)));
@@ -114,15 +130,23 @@ void BM_GifImport(benchmark::State& state) {
         CGifReader reader(file.data(), file.size());
         if (reader.ReadScreen() != GIF_READ_OK)
             state.SkipWithError("bad screen");
-        int delay = 0;
-        for (Bytes& frame : frames)
-            if (reader.ReadFrame(frame.data(), frame.size(), delay) != GIF_READ_OK)
-                state.SkipWithError("import failed");
+        const EGifReadStatus status = ReadGifFrames(
+            reader, frames.size(), GetWorkers(state),
+            [&frames](std::size_t i) {
+                return CGifFrameBuffer{frames[i].data(), frames[i].size()};
+            },
+            [](std::size_t, int) {});
+        if (status != GIF_READ_OK)
+            state.SkipWithError("import failed");
         benchmark::DoNotOptimize(frames.back().data());
     }
     Report(state, file.size());
+    state.counters["threads"] = GetWorkers(state);
 }
-BENCHMARK(BM_GifImport)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GifImport)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- giflib on the same frames ----
 
