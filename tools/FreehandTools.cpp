@@ -1,5 +1,6 @@
 // The tools that draw straight onto the frame while the mouse moves: the freehand pen
 // (PenDown, PenDrag, PenUp) and the flood fill (FillDown).
+#include "PenPressure.h"
 #include "TavimoroView.h"
 
 #include <algorithm>
@@ -40,6 +41,15 @@ void CTavimoroView::PenDrag(CPoint p, int button) {
     CDC* pFrame = GetActiveFrameDC();
     if (m_nStrokeSaved == 0 || !pFrame)
         return;
+    if (m_bPressureWidth && button == 0) {
+        // Each segment takes the width of its end point; the pen changes only when the
+        // width does.
+        const int width = PressureWidth(InkWidth(0), m_dPressure);
+        if (width != m_penStroke.GetWidth()) {
+            MakeStrokePen(m_penStroke, InkColour(0), width);
+            pFrame->SelectObject(m_penStroke);
+        }
+    }
     // Grown by the stroke's own width too: the move's button flag may not be the button
     // that started the stroke.
     const int grow = std::max(InkWidth(button), m_penStroke.GetWidth());

@@ -9,6 +9,7 @@
 //   5. double-click with the capture: OnToolUp, and a polyline ends.
 // The rectangular selection and the floating selection (tools 0 and 10) are one tool here,
 // in SelectionMouse.cpp.
+#include "PenPressure.h"
 #include "TavimoroView.h"
 
 COLORREF CTavimoroView::InkColour(int button) const {
@@ -29,7 +30,10 @@ void CTavimoroView::OnToolDown(CPoint point, int button) {
         SelectionDown(point);
         break;
     case TOOL_PEN:
-        PenDown(p, colour, width);
+        // Only the left button's freehand stroke follows the stylus; the eraser keeps its
+        // size, and so do the shapes.
+        PenDown(p, colour,
+                m_bPressureWidth && button == 0 ? PressureWidth(width, m_dPressure) : width);
         break;
     case TOOL_FILL:
         FillDown(p, colour);

@@ -19,8 +19,11 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTabletEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -172,6 +175,7 @@ void CCanvasWidget::DrawOutline(QPainter& painter, const CSelOutline& outline) c
 // --- mouse ---------------------------------------------------------------------------------
 
 void CCanvasWidget::mousePressEvent(QMouseEvent* event) {
+    m_pView->SetPenPressure(1.0);
     const CPoint point(event->position().toPoint().x(), event->position().toPoint().y());
     if (event->button() == Qt::MiddleButton)
         m_pView->OnMButtonDown(point);
@@ -180,12 +184,14 @@ void CCanvasWidget::mousePressEvent(QMouseEvent* event) {
 }
 
 void CCanvasWidget::mouseReleaseEvent(QMouseEvent* event) {
+    m_pView->SetPenPressure(1.0);
     const CPoint point(event->position().toPoint().x(), event->position().toPoint().y());
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
         m_pView->OnButtonUp(point, event->button() == Qt::LeftButton ? 0 : 1);
 }
 
 void CCanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    m_pView->SetPenPressure(1.0);
     const CPoint point(event->position().toPoint().x(), event->position().toPoint().y());
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
         m_pView->OnButtonDblClk(point, event->button() == Qt::LeftButton ? 0 : 1);
@@ -194,12 +200,86 @@ void CCanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CCanvasWidget::mouseMoveEvent(QMouseEvent* event) {
+    m_pView->SetPenPressure(1.0);
     unsigned flags = 0;
     if (event->buttons() & Qt::LeftButton)
         flags |= MK_LBUTTON;
     if (event->buttons() & Qt::RightButton)
         flags |= MK_RBUTTON;
     m_pView->OnMouseMove({event->position().toPoint().x(), event->position().toPoint().y()}, flags);
+}
+
+// --- tablet --------------------------------------------------------------------------------
+
+// The scroll area hands the viewport's mouse events to its own handlers but not its tablet
+// events; without this they would reach Qt's mouse synthesis instead.
+bool CCanvasWidget::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        tabletEvent(static_cast<QTabletEvent*>(event));
+        return event->isAccepted();
+    default:
+        return QAbstractScrollArea::viewportEvent(event);
+    }
+}
+
+// The stylus is a mouse with pressure: the tip is the left button, the eraser end the right
+// button, whichever of its buttons is down. Accepted events keep Qt from sending the same
+// gesture again as mouse events, so double-clicks are paired here as Qt pairs the mouse's
+// (the polyline ends on one).
+void CCanvasWidget::tabletEvent(QTabletEvent* event) {
+    const bool bEraser = event->pointerType() == QPointingDevice::PointerType::Eraser;
+    const QPoint at = event->position().toPoint();
+    const CPoint point(at.x(), at.y());
+    switch (event->type()) {
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease: {
+        const Qt::MouseButton b = event->button();
+        if (b != Qt::LeftButton && b != Qt::RightButton) {
+            // Other barrel buttons go on as the mouse events Qt makes of them.
+            event->ignore();
+            return;
+        }
+        const int button = bEraser || b == Qt::RightButton ? 1 : 0;
+        m_pView->SetPenPressure(event->pressure());
+        if (event->type() == QEvent::TabletRelease) {
+            m_pView->OnButtonUp(point, button);
+            break;
+        }
+        const QStyleHints* hints = QGuiApplication::styleHints();
+        const int near = hints->mouseDoubleClickDistance();
+        const bool bDouble = button == m_nTabletButton &&
+                             event->timestamp() - m_nTabletPressTime <
+                                 static_cast<quint64>(hints->mouseDoubleClickInterval()) &&
+                             std::abs(point.x - m_ptTabletPress.x) <= near &&
+                             std::abs(point.y - m_ptTabletPress.y) <= near;
+        // As with the mouse, the second press of a pair is a press followed by the
+        // double-click; a third press starts a new pair.
+        m_nTabletButton = bDouble ? -1 : button;
+        m_nTabletPressTime = event->timestamp();
+        m_ptTabletPress = point;
+        m_pView->OnButtonDown(point, button);
+        if (bDouble)
+            m_pView->OnButtonDblClk(point, button);
+        break;
+    }
+    case QEvent::TabletMove: {
+        unsigned flags = 0;
+        if (event->buttons() & Qt::LeftButton)
+            flags |= bEraser ? MK_RBUTTON : MK_LBUTTON;
+        if (event->buttons() & Qt::RightButton)
+            flags |= MK_RBUTTON;
+        m_pView->SetPenPressure(event->pressure());
+        m_pView->OnMouseMove(point, flags);
+        break;
+    }
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void CCanvasWidget::wheelEvent(QWheelEvent* event) {

@@ -88,6 +88,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    // The stylus draws through the mouse's calls; the viewport passes its tablet events on.
+    void tabletEvent(QTabletEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -111,4 +114,9 @@ private:
     std::vector<CSelOutline> m_outlines;
     // The picture PreparePaste decoded, until the paste takes it.
     std::optional<std::pair<EDibStatus, std::vector<std::uint8_t>>> m_preparedPaste;
+    // The stylus's last press: a second one soon after and close by is a double-click, as
+    // Qt makes of the mouse's (-1: none to pair with).
+    int m_nTabletButton = -1;
+    quint64 m_nTabletPressTime = 0;
+    CPoint m_ptTabletPress;
 };
