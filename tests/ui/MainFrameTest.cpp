@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -813,6 +815,38 @@ private slots:
             QTest::keySequence(f.m_pCanvas, key);
         QCOMPARE(f.m_doc.GetFrameCount(), frames);
         QCOMPARE(f.m_doc.IsModified(), frames != 2);
+    }
+
+    // The strip's right button offers the frame commands, which act on the frame clicked.
+    void theStripsMenuOffersTheFrameCommands() {
+        CFrameFixture f(3);
+        QVERIFY(f.Show());
+        CFrameStripList& strip = *f.m_frame.GetFrameStrip()->GetList();
+        strip.Sync();
+        QStringList shown;
+        QTimer::singleShot(0, &strip, [&shown] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            QAction* duplicate = nullptr;
+            for (QAction* action : menu->actions()) {
+                shown << (action->isSeparator() ? QString("-") : action->text());
+                if (action->text().startsWith("Duplicate"))
+                    duplicate = action;
+            }
+            menu->close();
+            if (duplicate)
+                duplicate->trigger();
+        });
+        const QPoint at = strip.GetCellRect(1).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, strip.viewport()->mapToGlobal(at));
+        QCoreApplication::sendEvent(strip.viewport(), &event);
+        QCOMPARE(shown,
+                 (QStringList{"Duplicate\tCtrl+D", "Delete frame\tDel", "-",
+                              "Cut frames\tCtrl+Shift+X", "Copy frames\tCtrl+Shift+C",
+                              "Paste frames\tCtrl+Shift+V", "Reverse", "Set time exposure..."}));
+        QCOMPARE(f.m_doc.GetFrameCount(), 4);
+        QCOMPARE(f.m_view.m_nFrame, 2);
     }
 
     // A key bound to two commands would run neither: Qt calls it ambiguous.
