@@ -1,6 +1,6 @@
 // Undo and redo of the active frame's picture: SaveUndo, ResetUndo, NextUndoSlot,
-// NoteFrameChanged, RecordUndoStep, OnEditUndo, OnEditRedo and the middle mouse button
-// (OnMButtonDown).
+// NoteFrameChanged, RecordUndoStep, OnEditUndo, OnEditRedo, the middle mouse button
+// (OnMButtonDown) and the switch to the animation's history (SetHistoryAcrossFrames).
 //
 // Every change of the picture is recorded here, so here is where it marks the document
 // modified, not in each command.
