@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -42,11 +43,18 @@ public:
     CFrameWorkers(const CFrameWorkers&) = delete;
     CFrameWorkers& operator=(const CFrameWorkers&) = delete;
 
-    // Threads for workers 1 to workers - 1; the calling thread is worker 0.
+    // Threads for workers 1 to workers - 1; the calling thread is worker 0. A thread the
+    // system will not start (a process limit) is done without: the calling thread works
+    // through whatever the others do not take, alone if need be.
     void Start(int workers) {
         m_threads.reserve(static_cast<std::size_t>(workers));
-        for (int worker = 1; worker < workers; ++worker)
-            m_threads.emplace_back([this, worker] { Serve(worker); });
+        for (int worker = 1; worker < workers; ++worker) {
+            try {
+                m_threads.emplace_back([this, worker] { Serve(worker); });
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
     }
 
     void Queue(std::size_t slot) {
