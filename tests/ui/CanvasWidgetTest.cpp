@@ -30,19 +30,18 @@ struct CCanvasFixture {
     QColor Shown(const QImage& image, CPoint p) { return image.pixelColor(p.x, p.y); }
     QImage Grab() { return m_pCanvas->viewport()->grab().toImage(); }
 
-    // Events as the window system hands them to the canvas, at picture pixel `at`; true
-    // when the canvas took the event.
+    // A stylus event handed to the window as the window system hands it, at picture pixel
+    // `at`. True when the canvas took it: only then does Qt not also make mouse events of it.
     bool Tablet(const QPointingDevice& device, QEvent::Type type, CPoint at, double pressure,
                 Qt::MouseButton button, Qt::MouseButtons buttons) {
         const CPoint p = At(at.x, at.y);
-        QWidget* viewport = m_pCanvas->viewport();
-        QTabletEvent event(type, &device, QPointF(p.x, p.y),
-                           viewport->mapToGlobal(QPointF(p.x, p.y)), pressure, 0, 0, 0, 0, 0,
-                           Qt::NoModifier, button, buttons);
+        const QPointF local = m_pCanvas->viewport()->mapTo(&m_frame, QPointF(p.x, p.y));
+        QTabletEvent event(type, &device, local, m_frame.mapToGlobal(local), pressure, 0, 0, 0, 0,
+                           0, Qt::NoModifier, button, buttons);
         // Far apart, so no two presses pair into a double-click unless asked.
         m_nTime += m_nTimeStep;
         event.setTimestamp(m_nTime);
-        QApplication::sendEvent(viewport, &event);
+        QApplication::sendEvent(m_frame.windowHandle(), &event);
         return event.isAccepted();
     }
     void Mouse(QEvent::Type type, CPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
