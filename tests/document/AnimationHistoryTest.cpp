@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -409,4 +410,76 @@ TEST_F(AnimationHistory, AStoreChangedBehindItsBackDropsTheHistory) {
     EXPECT_FALSE(history.CanUndo());
     EXPECT_FALSE(history.CanRedo());
     EXPECT_EQ(history.GetByteCount(), 0u);
+}
+
+// Every frame-range operation and an import is one step, taken back and forward whole.
+TEST_F(AnimationHistory, EachOperationIsOneStep) {
+    CScratchFolder folder("history-");
+    const std::string importPath = (folder.GetPath() / "import.tvm").string();
+    {
+        CTavimoroDoc source;
+        source.SetAnimSize(WIDTH, HEIGHT);
+        source.OnNewDocument();
+        source.AppendFrame();
+        source.StoreInMemory(1);
+        source.SetDefaultTime(7);
+        ASSERT_TRUE(source.OnSaveDocument(importPath).IsOk());
+    }
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        int shown; // the frame Undo names
+    } cases[] = {
+        {"duplicate",
+         [&] {
+             doc.DuplicateFrames({1, 3});
+         },
+         4},
+        {"delete",
+         [&] {
+             doc.DeleteFrames({0, 2});
+         },
+         0},
+        {"delete all",
+         [&] {
+             doc.DeleteFrames({0, 1, 2, 3, 4});
+         },
+         0},
+        {"move",
+         [&] {
+             doc.MoveFrames({0, 3}, 5);
+         },
+         0},
+        {"reverse",
+         [&] {
+             doc.ReverseFrames({1, 2, 4});
+         },
+         1},
+        {"times",
+         [&] {
+             doc.SetFramesTime({2, 3}, 9);
+         },
+         2},
+        {"paste",
+         [&] {
+             ASSERT_TRUE(doc.PasteFrames(doc.CopyFrames({2, 4}), 1).IsOk());
+         },
+         1},
+        {"import", [&] { ASSERT_TRUE(doc.ImportAnimation(importPath, 0).IsOk()); }, 4},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        Draw(2, 3, 3);
+        const CSnapshot before = Snap(doc);
+        c.run();
+        const CSnapshot after = Snap(doc);
+        EXPECT_FALSE(after == before) << c.name;
+        EXPECT_EQ(history.GetStepCount(), 2) << c.name;
+        doc.SetModifiedFlag(false);
+        EXPECT_EQ(history.Undo(), c.shown) << c.name;
+        EXPECT_EQ(Difference(Snap(doc), before), "") << c.name;
+        EXPECT_TRUE(doc.IsModified()) << c.name;
+        history.Redo();
+        EXPECT_EQ(Difference(Snap(doc), after), "") << c.name;
+    }
 }
