@@ -3,7 +3,8 @@
 //
 // The document calls BeforeChange() before it changes anything (so that a pending picture
 // step is taken from the picture as the view left it), makes the change, then records it
-// with one of the Record functions, only when IsRecording().
+// with one of the Record functions; each does nothing when the history is off, but frames
+// and memory handed to them go either way.
 #pragma once
 
 #include "AnimationHistory.h"
