@@ -469,6 +469,9 @@ public:
     float m_fAngle = 0.0f;
     CPoint m_ptRotCentre;
     CPoint m_ptCentre;
+    // Where the floating picture was last drawn for the screen: a drag or release recomposes
+    // this and the new place only.
+    CRect m_rcSelShown;
 
     // Parallel lines.
     double m_dSlope = 0.0;
