@@ -52,9 +52,31 @@ void CRecoveryKeeper::Check() {
     const unsigned long long change = m_doc.GetChangeCount();
     if (m_bHasCopy && change == m_nCopiedChange)
         return;
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<CRecoveryJournal> journal;
+    // Without a copy the tracker knows nothing, and asks for a whole one.
+    const ERecoveryWrite need = m_tracker.Compare(m_doc, journal);
+    if (need == ERecoveryWrite::None) {
+        m_nCopiedChange = change; // changed and changed back
+        return;
+    }
+    if (need == ERecoveryWrite::Whole) {
+        WriteWhole(change, start);
+        return;
+    }
+    m_dLastCopyMs = MillisecondsSince(start);
+    m_nCopiedFrames = static_cast<int>(journal->GetRecordCount());
+    m_nLastCopiedBytes = journal->GetByteSize();
+    m_bLastWhole = false;
+    std::shared_ptr<CRecoveryJournal> records = std::move(journal);
+    Post([this, records] { return m_store.UpdateCopy(*records); }, change);
+}
+
+void CRecoveryKeeper::WriteWhole(unsigned long long change,
+                                 std::chrono::steady_clock::time_point start) {
     if (!m_pCopy) {
-        // The first copy's memory is allocated and touched in the background, where a
-        // thousand large frames may take a while; this tick fills it once it is there.
+        // The copy's memory is allocated and touched in the background, where a thousand
+        // large frames may take a while; this tick fills it once it is there.
         m_bWriting = true;
         const CSize size = m_doc.GetAnimSize();
         const int frames = m_doc.GetFrameCount();
@@ -74,18 +96,28 @@ void CRecoveryKeeper::Check() {
         });
         return;
     }
-    // No write runs, so the copy of the last tick is free to be filled again.
-    const auto start = std::chrono::steady_clock::now();
+    // The hashes Check just took are of the document as it is copied now.
+    m_tracker.CommitWhole();
     m_doc.CopyContentsTo(*m_pCopy);
-    const std::shared_ptr<CTavimoroDoc> copy = m_pCopy;
     m_dLastCopyMs = MillisecondsSince(start);
-    m_nCopiedFrames = copy->GetFrameCount();
+    m_nCopiedFrames = m_pCopy->GetFrameCount();
+    m_nLastCopiedBytes = 0;
+    for (int i = 0; i < m_nCopiedFrames; ++i)
+        m_nLastCopiedBytes += m_pCopy->GetFrameBitmap(i)->GetByteSize();
+    m_bLastWhole = true;
+    // Only the write holds on to the copy: its memory goes once it is on disk.
+    std::shared_ptr<CTavimoroDoc> copy = std::move(m_pCopy);
+    Post([this, copy] { return m_store.WriteCopy(*copy); }, change);
+}
+
+void CRecoveryKeeper::Post(std::function<CFileResult()> write, unsigned long long change) {
     m_bWriting = true;
     m_bHasCopy = true;
     m_nCopiedChange = change;
-    m_queue.Post([this, copy, change] {
+    m_queue.Post([this, write = std::move(write), change]() mutable {
         const auto begin = std::chrono::steady_clock::now();
-        const CFileResult result = m_store.WriteCopy(*copy);
+        const CFileResult result = write();
+        write = nullptr; // the copied pictures go here, on this thread
         const double ms = MillisecondsSince(begin);
         const bool ok = result.IsOk();
         const std::string message = result.m_strMessage;
@@ -100,8 +132,10 @@ void CRecoveryKeeper::OnCopyWritten(unsigned long long change, bool ok, const st
                                     double writeMs) {
     m_bWriting = false;
     m_dLastWriteMs = writeMs;
-    qCDebug(lcRecovery, "%d frames: %.2f ms copying on the interface thread, %.2f ms writing %s",
-            m_nCopiedFrames, m_dLastCopyMs, writeMs, ok ? "in the background" : "(failed)");
+    qCDebug(lcRecovery,
+            "%d frames (%s, %zu bytes): %.2f ms on the interface thread, %.2f ms writing %s",
+            m_nCopiedFrames, m_bLastWhole ? "whole" : "in place", m_nLastCopiedBytes, m_dLastCopyMs,
+            writeMs, ok ? "in the background" : "(failed)");
     if (ok) {
         ++m_nWritten;
         // Only a copy of the restored work may stand in for the copy it came from.
@@ -110,7 +144,8 @@ void CRecoveryKeeper::OnCopyWritten(unsigned long long change, bool ok, const st
             m_pendingOrphan.reset();
         }
     } else {
-        // The last good copy, if any, stays; the next tick tries again.
+        // The last good copy, if any, stays; the next tick writes it whole again.
+        m_tracker.Forget();
         if (m_nCopiedChange == change)
             m_nCopiedChange = 0;
         if (!m_bWarned)
@@ -136,6 +171,7 @@ void CRecoveryKeeper::DocumentSettled() {
     // The copy's memory is not kept while nothing is unsaved (a write still running holds
     // on to it until it ends).
     m_pCopy.reset();
+    m_tracker.Forget();
     if (!m_bHasCopy)
         return;
     m_bHasCopy = false;
@@ -148,6 +184,7 @@ void CRecoveryKeeper::DiscardAfterNextCopy(const CRecoveryCopy& orphan) {
     m_nOrphanChange = m_doc.GetChangeCount();
     m_nCopiedChange = 0;
     m_bHasCopy = false;
+    m_tracker.Forget();
 }
 
 void CRecoveryKeeper::KeepForNextStart() {

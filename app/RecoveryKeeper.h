@@ -1,20 +1,25 @@
 // CRecoveryKeeper: keeps a recovery copy of the document while it has unsaved changes, so a
 // crash or a kill loses at most one interval of work (60 s).
 //
-// The interface thread only copies the frames into the copy of the last tick
-// (CopyContentsTo: a memory copy, no allocation once the copy has its frames); the copy is
-// serialised and written through the safe writer on a background thread, one write at a
-// time, and is not touched again until that write ends. A tick that finds the last copy up to date,
-// or a write still running, does nothing. Once the document is saved, replaced or closed cleanly,
-// the copy goes.
+// Each tick the interface thread hashes the frames (CRecoveryTracker) and copies only those
+// that changed since the last copy into a journal, which a background thread writes into the
+// copy in place (CRecoveryStore::UpdateCopy). When the shape changes (frame count, size,
+// default time, memory store, path), or the last write failed, the whole document is copied
+// into a document allocated in the background and written whole through the safe writer,
+// and that copy is let go once written. One write at a time; a tick that finds the last copy
+// up to date, or a write still running, does nothing. Once the document is saved, replaced
+// or closed cleanly, the copy goes.
 #pragma once
 
 #include "RecoveryStore.h"
+#include "RecoveryTracker.h"
 #include "WorkQueue.h"
 
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +62,11 @@ public:
     double GetLastCopyMs() const { return m_dLastCopyMs; }
     double GetLastWriteMs() const { return m_dLastWriteMs; }
     int GetWrittenCount() const { return m_nWritten; }
+    // Bytes of pictures the last copy took on the interface thread (the memory it holds until
+    // written), and frames in it; whether it was written whole.
+    std::size_t GetLastCopiedBytes() const { return m_nLastCopiedBytes; }
+    int GetLastCopiedFrames() const { return m_nCopiedFrames; }
+    bool WasLastCopyWhole() const { return m_bLastWhole; }
 
 signals:
     // A copy was written (ok) or failed.
@@ -65,6 +75,8 @@ signals:
 private:
     void OnCopyWritten(unsigned long long change, bool ok, const std::string& message,
                        double writeMs);
+    void WriteWhole(unsigned long long change, std::chrono::steady_clock::time_point start);
+    void Post(std::function<CFileResult()> write, unsigned long long change);
 
     CTavimoroDoc& m_doc;
     CRecoveryStore m_store;
@@ -74,14 +86,17 @@ private:
     unsigned long long m_nCopiedChange = 0;
     std::optional<CRecoveryCopy> m_pendingOrphan;
     unsigned long long m_nOrphanChange = 0; // the document's change count at the restore
-    // Kept from one copy to the next while the document has unsaved changes.
+    // The whole copy, from its allocation in the background until it is written.
     std::shared_ptr<CTavimoroDoc> m_pCopy;
+    CRecoveryTracker m_tracker;
     bool m_bWarned = false;
     bool m_bKeep = false;
     double m_dLastCopyMs = 0;
     double m_dLastWriteMs = 0;
     int m_nWritten = 0;
     int m_nCopiedFrames = 0;
+    std::size_t m_nLastCopiedBytes = 0;
+    bool m_bLastWhole = false;
     // Last, so it is stopped (its jobs done) before the store they use goes.
     CWorkQueue m_queue;
 };

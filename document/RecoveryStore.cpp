@@ -120,6 +120,10 @@ fs::path CRecoveryStore::GetCopyPath() const {
     return FileOf(m_strId, COPY_EXTENSION);
 }
 
+fs::path CRecoveryStore::GetJournalPath() const {
+    return FileOf(m_strId, JOURNAL_EXTENSION);
+}
+
 bool CRecoveryStore::Open(std::string* reason) {
     if (IsOpen())
         return true;
@@ -203,11 +207,14 @@ std::vector<CRecoveryCopy> CRecoveryStore::ClaimOrphans() {
         if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
             info.st_uid != ::geteuid()) {
             // Gone without a copy (nothing was unsaved): only its lock is left to clear.
+            ::unlink(FileOf(id, JOURNAL_EXTENSION).c_str());
             ::unlink(FileOf(id, PATH_EXTENSION).c_str());
             ::unlink(lock.c_str());
             ::close(fd);
             continue;
         }
+        // Killed in the middle of an update in place: the copy is made whole again.
+        ReplayJournal(FileOf(id, JOURNAL_EXTENSION), copy);
         {
             const std::lock_guard<std::mutex> guard(m_mutex);
             m_orphanLocks[id] = fd;
@@ -223,6 +230,7 @@ void CRecoveryStore::RemoveFilesOf(const std::string& id) {
     // The copy first: a lock without a copy is cleared by the next start, a copy without a
     // lock would never be offered.
     ::unlink(FileOf(id, COPY_EXTENSION).c_str());
+    ::unlink(FileOf(id, JOURNAL_EXTENSION).c_str());
     ::unlink(FileOf(id, PATH_EXTENSION).c_str());
     ::unlink(FileOf(id, LOCK_EXTENSION).c_str());
 }
@@ -271,8 +279,35 @@ CFileResult CRecoveryStore::WriteCopy(CTavimoroDoc& copy) {
         return FileFailure(EFBIG, e.what());
     }
     result = writer.Commit();
-    if (result.IsOk())
+    if (result.IsOk()) {
         copy.SetModifiedFlag(false);
+        // One left by a failed update was made for the file just replaced.
+        ::unlink(GetJournalPath().c_str());
+    }
+    return result;
+}
+
+CFileResult CRecoveryStore::UpdateCopy(CRecoveryJournal& journal) {
+    if (!IsOpen())
+        return FileFailure(EBADF, "The recovery folder is not open.");
+    const fs::path copy = GetCopyPath();
+    // One left by an update that failed half-way is finished first.
+    ReplayJournal(GetJournalPath(), copy);
+    struct stat info {};
+    if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        static_cast<std::uint64_t>(info.st_size) != journal.GetLayout().FileLength())
+        return FileFailure(ESTALE,
+                           "The recovery copy " + copy.string() + " is not the one last written.");
+    journal.Seal(static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino));
+    const std::vector<std::uint8_t>& bytes = journal.Bytes();
+    CFileResult result = WriteFileSafely(GetJournalPath(), bytes.data(), bytes.size(),
+                                         GetSystemFileCalls(), SAFE_WRITE_PRIVATE);
+    if (!result.IsOk())
+        return result;
+    result = WriteJournalRecords(bytes, copy);
+    // A journal whose records are not all in stays for the next start to replay.
+    if (result.IsOk())
+        ::unlink(GetJournalPath().c_str());
     return result;
 }
 
@@ -291,6 +326,7 @@ void CRecoveryStore::RemoveCopy() {
     if (!IsOpen())
         return;
     ::unlink(GetCopyPath().c_str());
+    ::unlink(GetJournalPath().c_str());
     ::unlink(FileOf(m_strId, PATH_EXTENSION).c_str());
 }
 

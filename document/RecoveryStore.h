@@ -6,17 +6,21 @@
 //             lock when the process dies, however it dies, so a lock anyone can take again
 //             marks an instance that is gone;
 //   ID.tvm    the last recovery copy of its document, an ordinary animation file;
-//   ID.path   the document's own path at that copy (empty for an untitled one).
+//   ID.path   the document's own path at that copy (empty for an untitled one);
+//   ID.journal  while a copy is updated in place, the frame records bound for it
+//             (RecoveryJournal.h): a start that finds a whole one replays it.
 //
 // The folder is the user's alone (0700): one that another user owns or may enter is not
 // used. The files are 0600 and made without following links, and only regular files of the
 // user's own are read back; a copy's path is only a suggestion (IsOwnDocumentPath).
 //
-// Every copy goes through the safe writer, so a kill in the middle of a write leaves the
-// previous copy. Close, on a clean exit, removes all three; a kill leaves them for the next
+// A whole copy goes through the safe writer, so a kill in the middle of a write leaves the
+// previous copy; an update in place goes through the journal, so a kill leaves the previous
+// copy or the new one. Close, on a clean exit, removes all three; a kill leaves them for the next
 // start to offer.
 #pragma once
 
+#include "RecoveryJournal.h"
 #include "SafeFileWriter.h"
 
 #include <ctime>
@@ -45,6 +49,7 @@ public:
     static constexpr const char* LOCK_EXTENSION = ".lock";
     static constexpr const char* COPY_EXTENSION = ".tvm";
     static constexpr const char* PATH_EXTENSION = ".path";
+    static constexpr const char* JOURNAL_EXTENSION = ".journal";
 
     explicit CRecoveryStore(std::filesystem::path folder);
     // Releases every lock; the files stay (Close removes this instance's own).
@@ -61,9 +66,10 @@ public:
     // This instance's copy.
     std::filesystem::path GetCopyPath() const;
 
-    // The copies of instances that are gone, newest first. Each stays locked by this store
-    // until Discard or Release, so two editors starting together never offer the same copy.
-    // The lock of a gone instance that left no copy is cleared away.
+    // The copies of instances that are gone, newest first, each with a whole journal left
+    // beside it replayed (a torn one dropped). Each stays locked by this store until Discard
+    // or Release, so two editors starting together never offer the same copy. The lock of a
+    // gone instance that left no copy is cleared away.
     std::vector<CRecoveryCopy> ClaimOrphans();
     // Removes a claimed copy's files.
     void Discard(const CRecoveryCopy& orphan);
@@ -74,6 +80,12 @@ public:
     // the caller's own copy (it is marked saved). May run on another thread than the rest,
     // one call at a time, as may RemoveCopy.
     CFileResult WriteCopy(CTavimoroDoc& copy);
+    // Writes the journal's frame records into this instance's copy in place: journal first,
+    // synced, then the copy, then the journal goes. The copy must be the one the journal was
+    // made for (its layout); otherwise, or when anything fails, the caller writes it whole.
+    // Same threading as WriteCopy.
+    CFileResult UpdateCopy(CRecoveryJournal& journal);
+    std::filesystem::path GetJournalPath() const;
     void RemoveCopy();
     // Whether a copy's path may be saved to as it is: an existing regular file of the user's
     // own (not a link) in a folder of the user's own. Anything else is only proposed.
