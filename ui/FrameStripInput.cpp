@@ -190,6 +190,9 @@ void CFrameStripList::mousePressEvent(QMouseEvent* event) {
     } else if (const int edge = GetTimeEdgeAt(pos); edge >= 0) {
         m_ePress = PRESS_TIME;
         m_nPressed = edge;
+        // The frame being timed becomes the active one, so the Duration field follows it.
+        if (edge != m_pView->m_nFrame)
+            m_pView->SelectFrames({edge}, edge);
         m_nTimeAtPress = m_nTimeShown = GetShownTime(edge);
         m_bTimeChanged = false;
         viewport()->update();

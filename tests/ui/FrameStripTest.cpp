@@ -334,7 +334,8 @@ private slots:
         // A very short time keeps a cell that can still be seen and grabbed.
         QVERIFY(strip.GetCellRect(3).width() >= 16 && strip.GetCellRect(3).width() < usual);
 
-        Click(strip, 1);
+        // The edge of a frame that is not the active one: pressing it shows that frame.
+        Click(strip, 0);
         QWidget* port = strip.viewport();
         const QPoint edge(strip.GetCellRect(1).right(), strip.GetCellRect(1).center().y());
         SendMouse(port, QEvent::MouseMove, edge, Qt::NoButton);
@@ -344,6 +345,7 @@ private slots:
 
         QSpinBox* duration = f.m_frame.GetField(IDC_DURATION);
         SendMouse(port, QEvent::MouseButtonPress, edge, Qt::LeftButton);
+        QCOMPARE(view.m_nFrame, 1);
         // Each step shows at once: the frame's time, its cell, the Duration field.
         for (int hundredths : {5, 12, -15}) {
             const int x = edge.x() + static_cast<int>(hundredths * perHundredth);
