@@ -1,8 +1,9 @@
 // The recovery copies in the state folder: a copy written, read back whole; a running
 // instance's copy never offered to another; a gone instance's copy offered once, to one
-// store at a time, newest first; a clean close leaving nothing; and the document copy that
-// the background write works on.
+// store at a time, newest first; a clean close leaving nothing; the document copy that the
+// background write works on; and the update in place with its journal.
 #include "RecoveryStore.h"
+#include "RecoveryTracker.h"
 #include "TavimoroDoc.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -375,4 +379,191 @@ TEST(DocumentCopy, IsTheDocumentAtThatMomentAndStaysSo) {
     ASSERT_EQ(copy->GetFrameCount(), 1);
     EXPECT_EQ(copy->GetFrameBitmap(0)->GetSize(), (CSize{40, 3}));
     EXPECT_EQ(copy->GetFrameDC(0)->GetPixel(39, 2), CR_BLACK);
+}
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The tick of the keeper, on one thread: whole when the tracker asks for it, else in place.
+ERecoveryWrite Tick(CRecoveryStore& store, CRecoveryTracker& tracker, CTavimoroDoc& doc,
+                    std::unique_ptr<CRecoveryJournal>& journal) {
+    const ERecoveryWrite need = tracker.Compare(doc, journal);
+    if (need == ERecoveryWrite::Whole) {
+        tracker.CommitWhole();
+        EXPECT_TRUE(store.WriteCopy(*doc.CopyContents()).IsOk());
+    } else if (need == ERecoveryWrite::Changed) {
+        EXPECT_TRUE(store.UpdateCopy(*journal).IsOk());
+    }
+    return need;
+}
+
+// Six frames of 24 × 10, whose records are longer than their pictures, and a memory entry.
+void FillSix(CTavimoroDoc& doc) {
+    doc.SetAnimSize(24, 10);
+    for (int i = 0; i < 6; ++i)
+        doc.AppendFrame();
+    for (int i = 0; i < 6; ++i)
+        doc.GetFrameDC(i)->SetPixel(i, i, CR_BLACK);
+    doc.StoreInMemory(2);
+    doc.SetModifiedFlag();
+}
+
+// What a save of the document writes.
+std::string FileOf(CTavimoroDoc& doc, const fs::path& path) {
+    EXPECT_TRUE(doc.CopyContents()->OnSaveDocument(path.string()).IsOk());
+    return ReadBytes(path);
+}
+
+} // namespace
+
+TEST_F(RecoveryStore, ATickWritesOnlyTheChangedFramesInPlace) {
+    auto store = OpenStore();
+    CTavimoroDoc doc;
+    FillSix(doc);
+    CRecoveryTracker tracker;
+    std::unique_ptr<CRecoveryJournal> journal;
+    ASSERT_EQ(Tick(*store, tracker, doc, journal), ERecoveryWrite::Whole);
+    const std::string before = ReadBytes(store->GetCopyPath());
+    const auto mode = fs::status(store->GetCopyPath()).permissions(); // kept below
+    struct stat first {};
+    ASSERT_EQ(::stat(store->GetCopyPath().c_str(), &first), 0);
+    EXPECT_EQ(Tick(*store, tracker, doc, journal), ERecoveryWrite::None);
+
+    doc.GetFrameDC(1)->SetPixel(23, 9, CR_BLACK);
+    doc.SetFrameTime(4, 300);
+    ASSERT_EQ(Tick(*store, tracker, doc, journal), ERecoveryWrite::Changed);
+    EXPECT_EQ(journal->GetRecordCount(), 2u);
+    const CTvmLayout layout = journal->GetLayout();
+    // Records and their offsets, the head and the checksum: no other frame's bytes.
+    EXPECT_LT(journal->GetByteSize(), 2 * (layout.nFrameRecord + 8) + 64);
+
+    const std::string after = ReadBytes(store->GetCopyPath());
+    EXPECT_EQ(after, FileOf(doc, m_dir / "saved.tvm"));
+    struct stat second {};
+    ASSERT_EQ(::stat(store->GetCopyPath().c_str(), &second), 0);
+    EXPECT_EQ(second.st_ino, first.st_ino) << "written in place";
+    EXPECT_EQ(fs::status(store->GetCopyPath()).permissions(), mode);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (after[i] == before[i])
+            continue;
+        const bool inRecord = (i >= layout.FrameOffset(1) && i < layout.FrameOffset(2)) ||
+                              (i >= layout.FrameOffset(4) && i < layout.FrameOffset(5));
+        ASSERT_TRUE(inRecord) << "byte " << i << " changed";
+    }
+    EXPECT_FALSE(fs::exists(store->GetJournalPath()));
+}
+
+// Whatever changes the file's shape, or what only the whole write refuses, writes it whole.
+TEST_F(RecoveryStore, AChangedShapeWritesTheWholeCopy) {
+    const std::vector<std::pair<const char*, std::function<void(CTavimoroDoc&)>>> changes = {
+        {"frame added", [](CTavimoroDoc& d) { d.AppendFrame(); }},
+        {"frame deleted", [](CTavimoroDoc& d) { d.DeleteFrame(0); }},
+        {"default time", [](CTavimoroDoc& d) { d.SetDefaultTime(33); }},
+        {"memory stored", [](CTavimoroDoc& d) { d.StoreInMemory(0); }},
+        {"memory changed", [](CTavimoroDoc& d) { d.GetMemoryBitmap(0)->GetBits()[0] ^= 0xFF; }},
+        {"path", [](CTavimoroDoc& d) { d.SetPathName("/elsewhere/run.tvm"); }},
+        {"time too long", [](CTavimoroDoc& d) { d.SetFrameTime(0, 70000); }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        CTavimoroDoc doc;
+        FillSix(doc);
+        CRecoveryTracker tracker;
+        std::unique_ptr<CRecoveryJournal> journal;
+        EXPECT_EQ(tracker.Compare(doc, journal), ERecoveryWrite::Whole);
+        tracker.CommitWhole();
+        change(doc);
+        EXPECT_EQ(tracker.Compare(doc, journal), ERecoveryWrite::Whole);
+    }
+    // A failed write is forgotten: the next copy is whole.
+    CTavimoroDoc doc;
+    FillSix(doc);
+    CRecoveryTracker tracker;
+    std::unique_ptr<CRecoveryJournal> journal;
+    tracker.Compare(doc, journal);
+    tracker.CommitWhole();
+    doc.GetFrameDC(0)->SetPixel(9, 9, CR_BLACK);
+    EXPECT_EQ(tracker.Compare(doc, journal), ERecoveryWrite::Changed);
+    tracker.Forget();
+    EXPECT_EQ(tracker.Compare(doc, journal), ERecoveryWrite::Whole);
+}
+
+// A kill after the journal is on disk, before or during the writes into the copy, leaves a
+// copy the next start finishes from the journal; a kill while the journal itself was written
+// leaves a torn one, which is dropped with the copy as the tick before left it.
+TEST_F(RecoveryStore, AWholeJournalIsReplayedAtTheNextStartAndATornOneIsDropped) {
+    enum class EKill { AfterJournal, InTheRecords, JournalCut, JournalByteFlipped, ForOldCopy };
+    const std::vector<std::pair<const char*, EKill>> kills = {
+        {"after the journal", EKill::AfterJournal},
+        {"in the records", EKill::InTheRecords},
+        {"journal cut short", EKill::JournalCut},
+        {"journal damaged", EKill::JournalByteFlipped},
+        {"journal of a replaced copy", EKill::ForOldCopy},
+    };
+    for (const auto& [what, kill] : kills) {
+        SCOPED_TRACE(what);
+        fs::remove_all(m_dir);
+        fs::path copy;
+        std::string old, now;
+        {
+            auto store = OpenStore();
+            CTavimoroDoc doc;
+            FillSix(doc);
+            CRecoveryTracker tracker;
+            std::unique_ptr<CRecoveryJournal> journal;
+            Tick(*store, tracker, doc, journal);
+            copy = store->GetCopyPath();
+            old = ReadBytes(copy);
+            doc.GetFrameDC(0)->SetPixel(20, 1, CR_BLACK);
+            doc.GetFrameDC(5)->SetPixel(20, 8, CR_BLACK);
+            ASSERT_EQ(tracker.Compare(doc, journal), ERecoveryWrite::Changed);
+            now = FileOf(doc, m_dir / "now.tvm");
+            struct stat info {};
+            ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+            journal->Seal(info.st_dev, info.st_ino);
+            std::string bytes(journal->Bytes().begin(), journal->Bytes().end());
+            const CTvmLayout layout = journal->GetLayout();
+            if (kill == EKill::JournalCut)
+                bytes.resize(bytes.size() - 9);
+            if (kill == EKill::JournalByteFlipped)
+                bytes[bytes.size() / 2] ^= 1;
+            WriteBytes(store->GetJournalPath(), bytes);
+            if (kill == EKill::InTheRecords) {
+                // The first record in, the second not yet.
+                std::string half = old;
+                const auto at = static_cast<std::size_t>(layout.FrameOffset(0));
+                half.replace(at, layout.nFrameRecord, now, at, layout.nFrameRecord);
+                WriteBytes(copy, half);
+                ASSERT_NE(half, now);
+            }
+            if (kill == EKill::ForOldCopy) {
+                // The whole copy written after it, and the kill before its journal went.
+                // A later drawing on frame 0, which the old journal's record would undo.
+                const std::string journalBytes = bytes;
+                doc.GetFrameDC(0)->SetPixel(22, 2, CR_BLACK);
+                ASSERT_TRUE(store->WriteCopy(*doc.CopyContents()).IsOk());
+                old = ReadBytes(copy);
+                WriteBytes(store->GetJournalPath(), journalBytes);
+            }
+        } // the store ends as a killed editor's does
+
+        auto next = OpenStore();
+        const std::vector<CRecoveryCopy> offered = next->ClaimOrphans();
+        ASSERT_EQ(offered.size(), 1u);
+        const bool whole = kill == EKill::AfterJournal || kill == EKill::InTheRecords;
+        EXPECT_EQ(ReadBytes(copy), whole ? now : old);
+        EXPECT_FALSE(fs::exists(copy.parent_path() / (offered[0].m_strId + ".journal")));
+        CTavimoroDoc back;
+        EXPECT_TRUE(back.OnOpenDocument(copy.string()).IsOk());
+    }
 }
