@@ -18,6 +18,8 @@ void CTavimoroView::FloatSelection(CBitmap&& bitmap, const CRect& rcOrig) {
     m_fAngle = 0.0f;
     m_ptRotCentre = {(rcOrig.left + rcOrig.right) / 2, (rcOrig.top + rcOrig.bottom) / 2};
     m_ptCentre = m_ptRotCentre;
+    // Until a composition draws it elsewhere, the picture counts as shown where it starts.
+    m_rcSelShown = rcOrig;
     m_nTool = TOOL_FLOATING;
 }
 

@@ -5,7 +5,9 @@
 //
 // In the scale modes every drag step recomposes the picture stretched into m_rcSel. In the
 // rotate and distort modes only the outline follows the mouse; the picture is mapped into
-// the new quadrilateral once, at the release.
+// the new quadrilateral once, at the release. Either way only the place the picture was
+// last drawn (m_rcSelShown) and its new place are composed and shown: the onion layer and
+// the rest of the canvas stay as they are.
 #include "TavimoroView.h"
 
 #include <algorithm>
@@ -26,6 +28,12 @@ CRect Normalized(CPoint a, CPoint b) {
 
 bool IsQuadMode(int mode) {
     return mode == SELMODE_ROTATE || mode == SELMODE_DISTORT;
+}
+
+CRect Union(const CRect& a, const CRect& b) {
+    CRect r;
+    r.UnionRect(a, b);
+    return r;
 }
 
 int Sign(std::int64_t v) {
@@ -80,10 +88,15 @@ void CTavimoroView::SelectionUp() {
         RubberBandUp();
         return;
     }
-    if (IsQuadMode(m_nSelMode))
+    CRect now = GetShownSelRect();
+    if (IsQuadMode(m_nSelMode)) {
         m_nHandle = 10;
-    ComposeCanvas();
-    PresentCanvas();
+        // As the drawing does: a pixel more for the polygons' pen.
+        now.InflateRect(1, 1);
+    }
+    const CRect r = Union(m_rcSelShown, now);
+    ComposeCanvas(r);
+    PresentCanvas(r);
     m_nUndoTop = m_nUndoPos;
 }
 
@@ -159,8 +172,9 @@ void CTavimoroView::ScaleDrag(CPoint p) {
         }
     }
     m_ptStart = p;
-    ComposeCanvas();
-    PresentCanvas();
+    const CRect changed = Union(m_rcSelShown, m_rcSel);
+    ComposeCanvas(changed);
+    PresentCanvas(changed);
 }
 
 void CTavimoroView::RotateDrag(CPoint p) {

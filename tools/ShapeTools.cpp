@@ -167,14 +167,19 @@ void CTavimoroView::BoxShapeUp() {
         pFrame->SelectObject(pen);
         pFrame->SelectStockObject(NULL_BRUSH);
     }
-    if (m_nTool == TOOL_RECTANGLE || m_nTool == TOOL_FILLED_RECTANGLE)
-        pFrame->Rectangle(GrownBox(m_ptStart, m_ptEnd, 0));
+    const bool bRectangle = m_nTool == TOOL_RECTANGLE || m_nTool == TOOL_FILLED_RECTANGLE;
+    const CRect box = bRectangle ? GrownBox(m_ptStart, m_ptEnd, 0) : CentredBox(m_ptStart, m_ptEnd);
+    if (bRectangle)
+        pFrame->Rectangle(box);
     else
-        pFrame->Ellipse(CentredBox(m_ptStart, m_ptEnd));
+        pFrame->Ellipse(box);
     pFrame->RestoreDC(saved);
+    // The preview stood in the same box: the shape replaces it there and nowhere else.
+    CRect r = box;
+    r.InflateRect(m_nPreviewWidth + 1, m_nPreviewWidth + 1);
     m_nPreviewWidth = -1;
-    ComposeCanvas();
-    PresentCanvas();
+    ComposeCanvas(r);
+    PresentCanvas(r);
     m_nUndoTop = m_nUndoPos;
 }
 

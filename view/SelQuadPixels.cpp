@@ -2,11 +2,17 @@
 // has only a handful of polygon shapes — the corners differ by truncation only — so the
 // fast path rasterises each shape once, through CDC::Polygon itself, and then paints
 // remembered spans. Anything it cannot remember (huge polygons, a surface drawn in another
-// mix mode) goes through CDC::Polygon, so the two never differ.
+// mix mode) goes through CDC::Polygon, so the two never differ. A large picture is painted
+// by two threads, each owning a band of the surface's rows and going through all polygons
+// in order for its rows, so every pixel still ends with the last polygon that covers it.
 #include "SelQuadPixels.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,6 +69,14 @@ public:
           m_bottom1(Between(quad[1], quad[2], i + 1, sh)), m_tx(m_top0.x, m_top1.x, sw, 0),
           m_ty(m_top0.y, m_top1.y, sw, 0), m_bx(m_bottom0.x, m_bottom1.x, sw, 0),
           m_by(m_bottom0.y, m_bottom1.y, sw, 0) {}
+
+    // Whether any polygon of the row can reach rows top..bottom − 1: their corners lie
+    // between the row's end corners.
+    bool MayReach(int top, int bottom) const {
+        const int lo = std::min({m_top0.y, m_top1.y, m_bottom0.y, m_bottom1.y});
+        const int hi = std::max({m_top0.y, m_top1.y, m_bottom0.y, m_bottom1.y});
+        return hi >= top && lo < bottom;
+    }
 
     // Polygon j's corners; call for j = 0, 1, … in turn.
     void Next(CPoint (&polygon)[4]) {
@@ -131,15 +145,30 @@ public:
         return m_spans.data() + m_starts[static_cast<std::size_t>(shape) + 1];
     }
 
-private:
     int Remember(std::uint64_t key, int shape) {
         m_lastKey = key;
         m_lastShape = shape;
         return shape;
     }
 
-    // Draws the polygon onto white scratch exactly as the rule does and keeps its black runs.
+    // The spans of a polygon the cache cannot keep, relative to its first corner, into
+    // spans (replaced). Only for polygons within SHAPE_REACH of their first corner.
+    void RasterizeOnce(const CPoint (&polygon)[4], std::vector<CShapeSpan>& spans) {
+        const std::size_t count = m_spans.size();
+        AppendSpans(polygon);
+        spans.assign(m_spans.begin() + static_cast<std::ptrdiff_t>(count), m_spans.end());
+        m_spans.resize(count);
+    }
+
+private:
     int Rasterize(const CPoint (&polygon)[4]) {
+        AppendSpans(polygon);
+        m_starts.push_back(m_spans.size());
+        return static_cast<int>(m_starts.size()) - 2;
+    }
+
+    // Draws the polygon onto white scratch exactly as the rule does and keeps its black runs.
+    void AppendSpans(const CPoint (&polygon)[4]) {
         int minX = 0, minY = 0, maxX = 0, maxY = 0;
         for (const CPoint& p : polygon) {
             minX = std::min(minX, p.x - polygon[0].x);
@@ -174,8 +203,6 @@ private:
             }
         }
         m_dc.SelectObject(static_cast<CBitmap*>(nullptr));
-        m_starts.push_back(m_spans.size());
-        return static_cast<int>(m_starts.size()) - 2;
     }
 
     std::vector<int> m_slots;
@@ -219,35 +246,60 @@ void DrawQuadPixelsPerPolygon(CDC& dc, const CBitmap& source, const CPoint (&qua
     }
 }
 
-void DrawQuadPixels(CDC& dc, const CBitmap& source, const CPoint (&quad)[4], int sw, int sh) {
-    CBitmap* pTarget = dc.GetSelectedBitmap();
-    if (!pTarget || pTarget->IsNull() || dc.GetROP2() != R2_COPYPEN) {
-        DrawQuadPixelsPerPolygon(dc, source, quad, sw, sh);
-        return;
-    }
-    CBitmap& target = *pTarget;
+namespace {
+
+// Rows top..bottom − 1 of the surface, every polygon in order. Without pDc, a polygon the
+// cache cannot keep is rasterised on its own; with it, drawn through the DC.
+void PaintQuadBand(CDC* pDc, CBitmap& target, const CBitmap& source, const CPoint (&quad)[4],
+                   int sw, int sh, int top, int bottom) {
     const int width = target.GetWidth();
-    const int height = target.GetHeight();
     const bool bMono = target.IsMonochrome();
     const std::uint32_t whitePixel = PixelFromColor(CR_WHITE);
     const std::uint32_t blackPixel = PixelFromColor(CR_BLACK);
     CShapeCache shapes;
+    std::vector<CShapeSpan> once;
     for (int i = 0; i < sh; ++i) {
         CRowWalk walk(quad, i, sw, sh);
+        if (!walk.MayReach(top, bottom))
+            continue;
+        const std::uint8_t* pSourceRow = i < source.GetHeight() ? source.GetRow(i) : nullptr;
+        const int sourceWidth = source.GetWidth();
         for (int j = 0; j < sw; ++j) {
             CPoint polygon[4];
             walk.Next(polygon);
-            const bool bWhite = IsWhite(source, j, i);
-            const int shape = shapes.Find(polygon);
-            if (shape < 0) {
-                dc.SelectStockObject(bWhite ? WHITE_PEN : BLACK_PEN);
-                dc.SelectStockObject(bWhite ? WHITE_BRUSH : BLACK_BRUSH);
-                dc.Polygon(polygon, 4);
-                continue;
+            // A polygon reaches no further than its corners: one wholly off the band paints
+            // nothing here.
+            int minX = polygon[0].x, maxX = polygon[0].x;
+            int minY = polygon[0].y, maxY = polygon[0].y;
+            for (int k = 1; k < 4; ++k) {
+                minX = std::min(minX, polygon[k].x);
+                maxX = std::max(maxX, polygon[k].x);
+                minY = std::min(minY, polygon[k].y);
+                maxY = std::max(maxY, polygon[k].y);
             }
-            for (const CShapeSpan* s = shapes.begin(shape); s != shapes.end(shape); ++s) {
+            if (maxY < top || minY >= bottom || maxX < 0 || minX >= width)
+                continue;
+            const bool bWhite =
+                !pSourceRow || j >= sourceWidth || ((pSourceRow[j >> 3] >> (7 - (j & 7))) & 1);
+            const int shape = shapes.Find(polygon);
+            const CShapeSpan* pBegin = nullptr;
+            const CShapeSpan* pEnd = nullptr;
+            if (shape >= 0) {
+                pBegin = shapes.begin(shape);
+                pEnd = shapes.end(shape);
+            } else if (pDc) {
+                pDc->SelectStockObject(bWhite ? WHITE_PEN : BLACK_PEN);
+                pDc->SelectStockObject(bWhite ? WHITE_BRUSH : BLACK_BRUSH);
+                pDc->Polygon(polygon, 4);
+                continue;
+            } else {
+                shapes.RasterizeOnce(polygon, once);
+                pBegin = once.data();
+                pEnd = once.data() + once.size();
+            }
+            for (const CShapeSpan* s = pBegin; s != pEnd; ++s) {
                 const int64_t y = int64_t{polygon[0].y} + s->dy;
-                if (y < 0 || y >= height)
+                if (y < top || y >= bottom)
                     continue;
                 const auto x1 =
                     static_cast<int>(std::max<int64_t>(int64_t{polygon[0].x} + s->x1, 0));
@@ -264,4 +316,66 @@ void DrawQuadPixels(CDC& dc, const CBitmap& source, const CPoint (&quad)[4], int
             }
         }
     }
+}
+
+// Pictures from this many pixels on are worth a second thread.
+constexpr long long TWO_THREADS_FROM = 4096;
+
+// Whether every polygon stays within SHAPE_REACH of its first corner, so that a band never
+// needs the DC: a step along an edge is at most its length over the steps, rounded up, and
+// truncation toward zero adds at most one on either side.
+bool PolygonsStaySmall(const CPoint (&quad)[4], int sw, int sh) {
+    const auto span = [](CPoint a, CPoint b) {
+        return std::max(std::llabs(int64_t{b.x} - a.x), std::llabs(int64_t{b.y} - a.y));
+    };
+    const int64_t across = std::max(span(quad[0], quad[1]), span(quad[3], quad[2])) / sw + 2;
+    const int64_t down = std::max(span(quad[0], quad[3]), span(quad[1], quad[2])) / sh + 2;
+    return across + down + 2 <= SHAPE_REACH;
+}
+
+} // namespace
+
+void DrawQuadPixels(CDC& dc, const CBitmap& source, const CPoint (&quad)[4], int sw, int sh) {
+    CBitmap* pTarget = dc.GetSelectedBitmap();
+    if (!pTarget || pTarget->IsNull() || dc.GetROP2() != R2_COPYPEN) {
+        DrawQuadPixelsPerPolygon(dc, source, quad, sw, sh);
+        return;
+    }
+    CBitmap& target = *pTarget;
+    const int height = target.GetHeight();
+    int top = std::max(0, std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y}));
+    int bottom = std::min(height, std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y}) + 1);
+    if (static_cast<long long>(sw) * sh < TWO_THREADS_FROM || bottom - top < 2 ||
+        std::thread::hardware_concurrency() < 2 || !PolygonsStaySmall(quad, sw, sh)) {
+        PaintQuadBand(&dc, target, source, quad, sw, sh, 0, height);
+        return;
+    }
+    // The rows the quadrilateral covers, halved; each half also takes the rows beyond it.
+    const int middle = top + (bottom - top) / 2;
+    std::exception_ptr failure;
+    const auto paintLower = [&] {
+        try {
+            PaintQuadBand(nullptr, target, source, quad, sw, sh, middle, height);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    std::thread second;
+    try {
+        second = std::thread(paintLower);
+    } catch (const std::system_error&) {
+        // No thread to be had: this one paints both halves.
+        paintLower();
+    }
+    try {
+        PaintQuadBand(nullptr, target, source, quad, sw, sh, 0, middle);
+    } catch (...) {
+        if (second.joinable())
+            second.join();
+        throw;
+    }
+    if (second.joinable())
+        second.join();
+    if (failure)
+        std::rethrow_exception(failure);
 }

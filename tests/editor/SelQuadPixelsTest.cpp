@@ -90,6 +90,33 @@ TEST(QuadPixels, FastPathPaintsExactlyWhatThePolygonsPaint) {
     }
 }
 
+// Pictures large enough to be painted in two bands of rows at once, reaching past the
+// surface on every side: the bands must meet without a gap or a doubled row.
+TEST(QuadPixels, PicturesPaintedInTwoBandsMatchThePolygons) {
+    std::mt19937 rng(21);
+    const CBitmap source = RandomMono(rng, 90, 70);
+    for (bool mono : {true, false}) {
+        const CBitmap monoSurface = RandomMono(rng, 150, 120);
+        const CBitmap surface = mono ? monoSurface : ColorFromGrid(GridFrom(monoSurface));
+        const std::string kind = mono ? "mono " : "colour ";
+        for (float angle : {0.0f, 0.4f, 1.1f, 2.0f, -0.9f, 3.1416f}) {
+            for (const CPoint at : {CPoint{30, 25}, CPoint{-40, -30}, CPoint{100, 80}}) {
+                CPoint quad[4];
+                Turned(at.x, at.y, 90, 70, angle, quad);
+                ExpectSame(surface, source, quad,
+                           kind + "turned " + std::to_string(angle) + " at " +
+                               std::to_string(at.x));
+            }
+        }
+        for (int k = 0; k < 6; ++k) {
+            CPoint quad[4];
+            for (CPoint& p : quad)
+                p = {static_cast<int>(rng() % 220) - 40, static_cast<int>(rng() % 180) - 30};
+            ExpectSame(surface, source, quad, kind + "distorted " + std::to_string(k));
+        }
+    }
+}
+
 // A surface drawn in another mix mode is left to the polygons themselves.
 TEST(QuadPixels, OtherMixModesGoThroughThePolygons) {
     std::mt19937 rng(3);
