@@ -68,13 +68,20 @@ QByteArray AbsolutePath(const QByteArray& path) {
 CTavimoroApp::CTavimoroApp() = default;
 
 CTavimoroApp::~CTavimoroApp() {
+    ExitInstance();
+    // The canvas's view refers to the document; the windows go first.
+    m_pMainFrame.reset();
+}
+
+void CTavimoroApp::ExitInstance() {
+    if (m_bExited)
+        return;
+    m_bExited = true;
     // A clean end: nothing is left to recover (an end by a signal has kept the copy).
     if (m_pRecovery)
         m_pRecovery->Close();
     if (m_pMainFrame && m_bWindowRestored)
         SaveWindowSettings();
-    // The canvas's view refers to the document; the windows go first.
-    m_pMainFrame.reset();
 }
 
 CTavimoroView& CTavimoroApp::GetView() {

@@ -55,6 +55,11 @@ public:
     // settings are kept as at a clean exit.
     void EndInOrder();
     bool IsEnding() const { return m_bEnding; }
+    // What must outlive the program goes to disk after the event loop: the window's settings,
+    // and the recovery copy's removal after a clean end (kept after a signal). Once; the
+    // destructor calls it too. The document and the windows are left as they are, so that
+    // the program may end without freeing them.
+    void ExitInstance();
 
     // --- file commands ---------------------------------------------------------------------
     void OnFileNew();
@@ -142,6 +147,7 @@ private:
     // first Save asks for a name, proposing it.
     bool m_bPathSuggested = false;
     bool m_bEnding = false;
+    bool m_bExited = false;
     // The history lives in the document, which a new or opened animation starts afresh: the
     // user's choice is kept here and given to every document.
     bool m_bHistoryAcrossFrames = false;

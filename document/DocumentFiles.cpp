@@ -1,8 +1,10 @@
 // Opening and saving the document as whole files, with the messages the user sees.
 #include "DocumentErrors.h"
+#include "DocumentPrefetchSlot.h"
 #include "TavimoroDoc.h"
 
 #include <cerrno>
+#include <memory>
 #include <system_error>
 
 std::string FormatWithPath(const char* format, const std::string& path) {
@@ -27,9 +29,7 @@ std::string DescribeReadError(const std::system_error& e, const std::string& pat
     }
 }
 
-CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path, CProgress* progress) {
-    CTavimoroDoc staging;
-    staging.SetAnimSize(m_nWidth, m_nHeight);
+CFileResult ReadDocumentFile(CTavimoroDoc& staging, const std::string& path, CProgress* progress) {
     try {
         CFileSource file(path);
         CArchive ar(file, path);
@@ -49,7 +49,21 @@ CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path, CProgress* pro
     } catch (const std::bad_alloc&) {
         return FileFailure(ENOMEM, FormatWithPath("There is not enough memory to open %1.", path));
     }
-    TakeContentsFrom(staging);
+    return {};
+}
+
+CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path, CProgress* progress) {
+    // The file named at start may have been read already, while the windows were built.
+    CFileResult result;
+    std::unique_ptr<CTavimoroDoc> staging;
+    if (!CDocumentPrefetchSlot::Get().Take(path, result, staging)) {
+        staging = std::make_unique<CTavimoroDoc>();
+        staging->SetAnimSize(m_nWidth, m_nHeight);
+        result = ReadDocumentFile(*staging, path, progress);
+    }
+    if (!result.IsOk())
+        return result;
+    TakeContentsFrom(*staging);
     m_strPathName = path;
     SetModifiedFlag(false);
     return {};
