@@ -42,5 +42,11 @@ for run in $(seq "$runs"); do
     ended=$(now)
     printf 'run %d: launch %.3f s  hidden %.3f s  ended %.3f s  rss %d MB\n' "$run" \
         "$(echo "$shown - $start" | bc)" "$(echo "$hidden - $asked" | bc)" \
-        "$(echo "$ended - $asked" | bc)" $(($(cat "$scratch/rss") / 1024))
+        "$(echo "$ended - $asked" | bc)" $(($(cat "$scratch/rss") / 1024)) | tee -a "$scratch/runs"
 done
+# Medians: the machine's other work makes single runs scatter.
+for field in 4 7 10 13; do
+    sort -n -k$field "$scratch/runs" | awk -v f=$field '{v[NR] = $f; n = $(f - 1)}
+        END {printf "median %s %s  ", n, v[int((NR + 1) / 2)]}'
+done
+echo
