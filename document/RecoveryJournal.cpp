@@ -24,6 +24,8 @@ constexpr std::size_t HEAD = 8 + 5 * 8;
 constexpr std::size_t CHECKSUM = 8;
 constexpr std::size_t DEVICE_AT = 8, INODE_AT = 16, LENGTH_AT = 24, RECORD_AT = 32, COUNT_AT = 40;
 
+void (*g_pfnRecordWritten)() = nullptr;
+
 void PutU64(std::uint8_t* at, std::uint64_t value) {
     std::memcpy(at, &value, sizeof value);
 }
@@ -102,6 +104,8 @@ bool WriteRecords(int fd, const std::vector<std::uint8_t>& journal) {
     for (std::size_t at = HEAD; at < body; at += 8 + record)
         if (!WriteAt(fd, journal.data() + at + 8, record, GetU64(journal.data() + at)))
             return false;
+        else if (g_pfnRecordWritten)
+            g_pfnRecordWritten();
     return ::fdatasync(fd) == 0;
 }
 
@@ -152,6 +156,10 @@ void CRecoveryJournal::Seal(std::uint64_t device, std::uint64_t inode) {
     const std::uint64_t sum = Checksum(m_bytes.data(), body);
     m_bytes.resize(body + CHECKSUM);
     PutU64(m_bytes.data() + body, sum);
+}
+
+void SetRecordWrittenHook(void (*hook)()) {
+    g_pfnRecordWritten = hook;
 }
 
 CFileResult WriteJournalRecords(const std::vector<std::uint8_t>& journal,

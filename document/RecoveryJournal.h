@@ -62,6 +62,9 @@ enum class EJournalReplay {
 // Writes the sealed journal's records into the copy, each at its offset, and syncs the copy.
 CFileResult WriteJournalRecords(const std::vector<std::uint8_t>& journal,
                                 const std::filesystem::path& copy);
+// Called after each record written into a copy; tests slow the writes down with it, as a
+// slow disk would, so that a kill lands among them.
+void SetRecordWrittenHook(void (*hook)());
 // Replays a whole journal left beside a copy into it, then removes the journal; a torn one,
 // or one made for another copy, is removed without touching the copy.
 EJournalReplay ReplayJournal(const std::filesystem::path& journal,

@@ -9,7 +9,11 @@
 //
 // A start with a file that cannot be read keeps the editor and leaves the settings of the
 // last run as they were; SIGTERM ends the program in order, as a clean exit.
+//
+// A process updating its copy tick after tick, in place, killed at random moments many times:
+// the next start always finds the animation of the last tick written or the one after it.
 #include "RecoveryStore.h"
+#include "RecoveryTracker.h"
 #include "TavimoroDoc.h"
 
 #include <QElapsedTimer>
@@ -20,11 +24,16 @@
 #include <QTest>
 #include <QWidget>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -33,6 +42,61 @@ namespace {
 
 constexpr int INTERVAL_MS = 200;
 constexpr int PATIENCE_MS = 30000; // a sanitised build starts slowly
+
+// The writer's animation: 64 frames of 512 × 256; tick 0 stamps them all, each tick g after it
+// frame 0 and eight others, with g (the first four bytes, the rest g's low byte, the time g %
+// 1000).
+constexpr int KILL_FRAMES = 64;
+constexpr int KILL_WIDTH = 512;
+constexpr int KILL_HEIGHT = 256;
+
+bool IsStampedAt(int frame, std::uint32_t tick) {
+    if (frame == 0 || tick == 0)
+        return true;
+    for (std::uint32_t k = 0; k < 8; ++k)
+        if (static_cast<int>((tick * 7 + k * 5) % KILL_FRAMES) == frame)
+            return true;
+    return false;
+}
+
+void Stamp(CBitmap& bitmap, std::uint32_t tick) {
+    std::memset(bitmap.GetBits(), static_cast<int>(tick & 0xFF), bitmap.GetByteSize());
+    std::memcpy(bitmap.GetBits(), &tick, sizeof tick);
+}
+
+// The child: a whole copy, then updates in place as fast as it can, each tick's number sent
+// down the pipe once its write is done. Never returns.
+[[noreturn]] void WriteTicksUntilKilled(const fs::path& folder, int report) {
+    CRecoveryStore store(folder);
+    if (!store.Open())
+        ::_exit(2);
+    CTavimoroDoc doc;
+    doc.SetAnimSize(KILL_WIDTH, KILL_HEIGHT);
+    for (int i = 0; i < KILL_FRAMES; ++i)
+        doc.AppendFrame();
+    doc.SetModifiedFlag();
+    CRecoveryTracker tracker;
+    std::unique_ptr<CRecoveryJournal> journal;
+    // A slow disk: the records take a while to go in, so kills land among them.
+    SetRecordWrittenHook([] { ::usleep(500); });
+    for (std::uint32_t tick = 0;; ++tick) {
+        for (int f = 0; f < KILL_FRAMES; ++f)
+            if (IsStampedAt(f, tick)) {
+                Stamp(*doc.GetFrameBitmap(f), tick);
+                doc.SetFrameTime(f, static_cast<int>(tick % 1000));
+            }
+        const ERecoveryWrite need = tracker.Compare(doc, journal);
+        CFileResult result;
+        if (need == ERecoveryWrite::Whole) {
+            tracker.CommitWhole();
+            result = store.WriteCopy(*doc.CopyContents());
+        } else if (need == ERecoveryWrite::Changed) {
+            result = store.UpdateCopy(*journal);
+        }
+        if (!result.IsOk() || ::write(report, &tick, sizeof tick) != sizeof tick)
+            ::_exit(3);
+    }
+}
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -147,6 +211,74 @@ class CRecoveryKillTest : public QObject {
     }
 
 private slots:
+    void AKillInTheMiddleOfWritesLeavesTheLastTickOrTheNext() {
+        fs::remove_all(StateFolder());
+        std::mt19937 random(20261216);
+        int midWrite = 0;
+        for (int round = 0; round < 30; ++round) {
+            int pipe[2];
+            QCOMPARE(::pipe(pipe), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(pipe[0]);
+                WriteTicksUntilKilled(StateFolder(), pipe[1]);
+            }
+            QVERIFY(child > 0);
+            ::close(pipe[1]);
+            std::uint32_t tick = 0, last = 0;
+            QCOMPARE(::read(pipe[0], &tick, sizeof tick), static_cast<ssize_t>(sizeof tick));
+            QTest::qSleep(static_cast<int>(random() % 150));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY2(WIFSIGNALED(status), "the writer ended before the kill");
+            while (::read(pipe[0], &tick, sizeof tick) == sizeof tick)
+                last = tick;
+            ::close(pipe[0]);
+
+            const std::set<std::string> ids = ListCopies();
+            QCOMPARE(ids.size(), std::size_t{1});
+            const fs::path copy = StateFolder() / (*ids.begin() + ".tvm");
+            const std::string left = ReadText(copy);
+            CRecoveryStore next(StateFolder());
+            QVERIFY(next.Open());
+            const std::vector<CRecoveryCopy> offered = next.ClaimOrphans();
+            QCOMPARE(offered.size(), std::size_t{1});
+            // The kill came after the journal, with the copy not yet all written.
+            midWrite += ReadText(copy) != left;
+            CTavimoroDoc back;
+            const CFileResult result = back.OnOpenDocument(offered[0].m_copyPath.string());
+            QVERIFY2(result.IsOk(), result.m_strMessage.c_str());
+            QCOMPARE(back.GetFrameCount(), KILL_FRAMES);
+            std::uint32_t restored = 0;
+            std::memcpy(&restored, back.GetFrameBitmap(0)->GetBits(), sizeof restored);
+            QVERIFY2(
+                restored == last || restored == last + 1,
+                qPrintable(
+                    QString("tick %1 restored after tick %2 was written").arg(restored).arg(last)));
+            // Every frame as that tick left it.
+            CTavimoroDoc expected;
+            expected.SetAnimSize(KILL_WIDTH, KILL_HEIGHT);
+            for (int f = 0; f < KILL_FRAMES; ++f) {
+                expected.AppendFrame();
+                for (std::uint32_t t = restored;; --t)
+                    if (IsStampedAt(f, t)) {
+                        Stamp(*expected.GetFrameBitmap(f), t);
+                        expected.SetFrameTime(f, static_cast<int>(t % 1000));
+                        break;
+                    }
+                const CBitmap& got = *back.GetFrameBitmap(f);
+                QVERIFY2(std::memcmp(got.GetBits(), expected.GetFrameBitmap(f)->GetBits(),
+                                     got.GetByteSize()) == 0,
+                         qPrintable(QString("frame %1 of tick %2").arg(f).arg(restored)));
+                QCOMPARE(back.GetFrameTime(f), expected.GetFrameTime(f));
+            }
+            next.Discard(offered[0]);
+        }
+        QVERIFY2(midWrite > 0, "no kill landed in the middle of an update");
+        qInfo("%d of 30 kills left a copy that its journal finished", midWrite);
+    }
+
     void AKilledEditorsWorkComesBackAtTheNextStart() {
         const std::string seed = LeaveWork();
 
