@@ -21,11 +21,11 @@ probe_opts=()
         cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" --target tavimoro tavimoro-cli >/dev/null
 } 9>/tmp/tavimoro-build.lock
+# The probe is plain Xlib: built here with the compiler, whenever a source is newer.
 probe="$build/bench/latency/latency-probe"
-source="bench/latency/LatencyProbe.cpp"
-if [ ! -x "$probe" ] || [ "$source" -nt "$probe" ]; then
+if [ ! -x "$probe" ] || [ -n "$(find bench/latency -newer "$probe" -type f)" ]; then
     mkdir -p "$(dirname "$probe")"
-    g++ -O2 -std=c++20 -Wall -Wextra -o "$probe" "$source" -lX11 -lXtst -lXdamage
+    g++ -O2 -std=c++20 -Wall -Wextra -o "$probe" bench/latency/*.cpp -lX11 -lXtst -lXdamage
 fi
 probe=$(realpath "$probe")
 editor=$(realpath "$build/app/tavimoro")
