@@ -16,6 +16,8 @@
 
 namespace {
 
+constexpr double SETTLE_LIMIT_MS = 500;
+
 struct SRect {
     int x = 0, y = 0, w = 0, h = 0;
     bool Meets(int ax, int ay, int aw, int ah) const {
@@ -72,11 +74,14 @@ public:
     }
 
     // Lets the rest of one update's drawing pass, so that it is not taken for the next one.
+    // A window that never stops drawing (a blinking caret, an animation) is waited for no
+    // longer than SETTLE_LIMIT_MS.
     void Settle() {
+        const double limit = NowMs() + SETTLE_LIMIT_MS;
         if (m_opt.bPoll) {
             Bytes last = Grab();
             double quietSince = NowMs();
-            while (NowMs() - quietSince < m_opt.settleMs) {
+            while (NowMs() - quietSince < m_opt.settleMs && NowMs() < limit) {
                 Bytes now = Grab();
                 if (now != last) {
                     last = std::move(now);
@@ -85,7 +90,7 @@ public:
             }
             return;
         }
-        while (WaitForDamage(NowMs() + m_opt.settleMs)) {
+        while (NowMs() < limit && WaitForDamage(NowMs() + m_opt.settleMs)) {
         }
     }
 
