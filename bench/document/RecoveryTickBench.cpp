@@ -55,7 +55,10 @@ CAnimation& Animation() {
 void Edit(CTavimoroDoc& doc, int edited, int round) {
     for (int i = 0; i < edited; ++i) {
         const int frame = (i * FRAMES / edited + round) % FRAMES;
-        doc.GetFrameDC(frame)->SetPixel(round % SIDE, i % SIDE, round % 2 ? CR_BLACK : CR_WHITE);
+        CDC& dc = *doc.GetFrameDC(frame);
+        const int x = round % SIDE, y = i % SIDE;
+        // Turned over, so that every round is a change.
+        dc.SetPixel(x, y, dc.GetPixel(x, y) == CR_BLACK ? CR_WHITE : CR_BLACK);
     }
 }
 

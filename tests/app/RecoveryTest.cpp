@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -162,6 +163,45 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!fs::exists(copy), 5000);
         QTest::qWait(3 * INTERVAL_MS);
         QVERIFY(!fs::exists(copy));
+    }
+
+    // After the first, whole copy, a drawing is copied as its frame alone and written into the
+    // copy in place; a new frame writes the copy whole again, and its memory is let go.
+    void ALaterCopyTakesOnlyTheChangedFrame() {
+        CTavimoroApp& app = Start();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.GetMainFrame()));
+        CTavimoroDoc& doc = app.GetDocument();
+        for (int i = 0; i < 3; ++i)
+            doc.AppendFrame();
+        QTRY_VERIFY_WITH_TIMEOUT(Keeper().GetWrittenCount() == 1, 5000);
+        QVERIFY(Keeper().WasLastCopyWhole());
+        const fs::path copy = Keeper().GetStore().GetCopyPath();
+        struct stat whole {};
+        QCOMPARE(::stat(copy.c_str(), &whole), 0);
+
+        DrawStroke(app, 10, 20, 5);
+        QTRY_VERIFY_WITH_TIMEOUT(Keeper().GetWrittenCount() == 2, 5000);
+        QVERIFY(!Keeper().WasLastCopyWhole());
+        QCOMPARE(Keeper().GetLastCopiedFrames(), 1);
+        const std::size_t frame = doc.GetFrameBitmap(0)->GetByteSize();
+        QVERIFY2(Keeper().GetLastCopiedBytes() < frame + 100,
+                 qPrintable(QString::number(Keeper().GetLastCopiedBytes())));
+        struct stat updated {};
+        QCOMPARE(::stat(copy.c_str(), &updated), 0);
+        QCOMPARE(updated.st_ino, whole.st_ino);
+        CTavimoroDoc back;
+        QVERIFY(back.OnOpenDocument(copy.string()).IsOk());
+        QCOMPARE(back.GetFrameCount(), 4);
+        for (int x = 10; x < 20; ++x)
+            QVERIFY2(IsBlack(back, 0, x, 5), qPrintable(QString::number(x)));
+        QVERIFY(!fs::exists(Keeper().GetStore().GetJournalPath()));
+
+        doc.AppendFrame();
+        QTRY_VERIFY_WITH_TIMEOUT(Keeper().GetWrittenCount() == 3, 5000);
+        QVERIFY(Keeper().WasLastCopyWhole());
+        QVERIFY(back.OnOpenDocument(copy.string()).IsOk());
+        QCOMPARE(back.GetFrameCount(), 5);
+        QVERIFY(IsBlack(back, 0, 15, 5));
     }
 
     void ACleanExitLeavesNothingBehind() {
