@@ -438,9 +438,14 @@ TEST_F(RecoveryStore, ATickWritesOnlyTheChangedFramesInPlace) {
     ASSERT_EQ(::stat(store->GetCopyPath().c_str(), &first), 0);
     EXPECT_EQ(Tick(*store, tracker, doc, journal), ERecoveryWrite::None);
 
+    // A link planted where the journal goes is replaced, not followed.
+    const fs::path victim = m_dir / "victim";
+    std::ofstream(victim) << "kept";
+    ASSERT_EQ(::symlink(victim.c_str(), store->GetJournalPath().c_str()), 0);
     doc.GetFrameDC(1)->SetPixel(23, 9, CR_BLACK);
     doc.SetFrameTime(4, 300);
     ASSERT_EQ(Tick(*store, tracker, doc, journal), ERecoveryWrite::Changed);
+    EXPECT_EQ(ReadBytes(victim), "kept");
     EXPECT_EQ(journal->GetRecordCount(), 2u);
     const CTvmLayout layout = journal->GetLayout();
     // Records and their offsets, the head and the checksum: no other frame's bytes.
