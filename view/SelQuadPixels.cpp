@@ -7,6 +7,8 @@
 // in order for its rows, so every pixel still ends with the last polygon that covers it.
 #include "SelQuadPixels.h"
 
+#include "ParallelFrames.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -346,7 +348,7 @@ void DrawQuadPixels(CDC& dc, const CBitmap& source, const CPoint (&quad)[4], int
     int top = std::max(0, std::min({quad[0].y, quad[1].y, quad[2].y, quad[3].y}));
     int bottom = std::min(height, std::max({quad[0].y, quad[1].y, quad[2].y, quad[3].y}) + 1);
     if (static_cast<long long>(sw) * sh < TWO_THREADS_FROM || bottom - top < 2 ||
-        std::thread::hardware_concurrency() < 2 || !PolygonsStaySmall(quad, sw, sh)) {
+        GetFrameWorkerCount() < 2 || !PolygonsStaySmall(quad, sw, sh)) {
         PaintQuadBand(&dc, target, source, quad, sw, sh, 0, height);
         return;
     }
