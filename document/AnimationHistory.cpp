@@ -140,50 +140,47 @@ bool ApplyStep(CTavimoroDoc& doc, CHistoryStep& step, bool bForward, int& frame)
     return true;
 }
 
-} // namespace
-
-int CAnimationHistory::Undo() {
-    CState& state = *m_pState;
-    if (state.m_nGroupDepth > 0)
-        return -1;
-    EndPictureStep();
-    state.DropWatch();
-    state.m_bTimeOpen = false;
-    if (!m_bEnabled || state.m_undo.empty())
-        return -1;
-    CHistoryStep step = std::move(state.m_undo.back());
-    state.m_undo.pop_back();
+// The latest step of `from` walked back (undo) or forward (redo) and kept on `to`: the frame to
+// show, or -1. False in bApplied when the document no longer fits the step.
+template <class From, class To>
+int WalkStep(CTavimoroDoc& doc, CState& state, From& from, To& to, bool bForward, bool& bApplied) {
+    CHistoryStep step = std::move(from.back());
+    from.pop_back();
     state.m_nStepBytes -= step.nBytes;
     int frame = -1;
-    const bool bApplied = ApplyStep(m_doc, step, false, frame);
+    bApplied = ApplyStep(doc, step, bForward, frame);
     state.m_nStepBytes += step.nBytes;
-    state.m_redo.push_back(std::move(step));
-    m_doc.NoteContentChanged();
-    if (!bApplied)
-        Clear();
+    to.push_back(std::move(step));
+    doc.NoteContentChanged();
     return frame;
 }
 
-int CAnimationHistory::Redo() {
-    CState& state = *m_pState;
+// Undo (back) and Redo (forward): any pending picture step ends first; nothing happens while a
+// group is open.
+int WalkHistory(CAnimationHistory& history, CTavimoroDoc& doc, CState& state, bool bForward) {
     if (state.m_nGroupDepth > 0)
         return -1;
-    EndPictureStep();
+    history.EndPictureStep();
     state.DropWatch();
     state.m_bTimeOpen = false;
-    if (!m_bEnabled || state.m_redo.empty())
+    if (!history.IsEnabled() || (bForward ? state.m_redo.empty() : state.m_undo.empty()))
         return -1;
-    CHistoryStep step = std::move(state.m_redo.back());
-    state.m_redo.pop_back();
-    state.m_nStepBytes -= step.nBytes;
-    int frame = -1;
-    const bool bApplied = ApplyStep(m_doc, step, true, frame);
-    state.m_nStepBytes += step.nBytes;
-    state.m_undo.push_back(std::move(step));
-    m_doc.NoteContentChanged();
+    bool bApplied = true;
+    const int frame = bForward ? WalkStep(doc, state, state.m_redo, state.m_undo, true, bApplied)
+                               : WalkStep(doc, state, state.m_undo, state.m_redo, false, bApplied);
     if (!bApplied)
-        Clear();
+        history.Clear();
     return frame;
+}
+
+} // namespace
+
+int CAnimationHistory::Undo() {
+    return WalkHistory(*this, m_doc, *m_pState, false);
+}
+
+int CAnimationHistory::Redo() {
+    return WalkHistory(*this, m_doc, *m_pState, true);
 }
 
 // --- groups -------------------------------------------------------------------------------
