@@ -7,9 +7,12 @@
 #include "Archive.h"
 #include "Bitmap.h"
 #include "DC.h"
+#include "ExportOptions.h"
 #include "Frame.h"
 #include "FrameClip.h"
 #include "SafeFileWriter.h"
+#include "SoundTrack.h"
+#include "VideoEncoder.h"
 
 #include <memory>
 #include <string>
@@ -100,6 +103,17 @@ public:
     int GetPrevOverlays() const { return m_nPrevOverlays; }
     int GetNextOverlays() const { return m_nNextOverlays; }
 
+    // --- sound (SoundTrack.cpp) ----------------------------------------------------------
+    // The sound kept with the animation, or null.
+    const CSoundTrack* GetSound() const { return m_pSound.get(); }
+    // Attaches the sound in place of any other; marks the document modified.
+    void SetSound(std::unique_ptr<CSoundTrack> sound);
+    // Marks the document modified when there was one.
+    void RemoveSound();
+    // Where the sound starts, in hundredths from the first frame: the time exposures of the
+    // frames before its start frame (the default applied).
+    int GetSoundStartHundredths() const;
+
     // --- document life -------------------------------------------------------------------
     virtual void Serialize(CArchive& ar);
     virtual void DeleteContents();
@@ -127,6 +141,20 @@ public:
     // The whole animation as a looping GIF (GifDocument.cpp), through the safe writer; the
     // document is left as it is.
     CFileResult ExportGif(const std::string& path, CProgress* progress = nullptr);
+    // The same in the options' colours, optimised when they ask for it; the default options
+    // give the bytes of the documented export.
+    CFileResult ExportGif(const std::string& path, const CGifExportOptions& options,
+                          CProgress* progress = nullptr);
+    // The PNG sequence painted in two colours of the user's (palette PNG files); the
+    // default colours give the documented 1-bit files.
+    CFileResult ExportPngs(const std::string& path, const CExportColours& colours,
+                           CProgress* progress = nullptr);
+    // MP4 or WebM by the options, with the sound when there is one (VideoDocument.cpp).
+    CFileResult ExportVideo(const std::string& path, const CVideoOptions& options,
+                            CProgress* progress = nullptr);
+    // A lossless animated WebP that loops forever.
+    CFileResult ExportWebp(const std::string& path, const CExportColours& colours, int scale,
+                           CProgress* progress = nullptr);
     // A two-colour GIF from the archive's position to its end: the whole document when
     // newDocument is set, else its frames inserted in file order before frame insertAt. A
     // refused file throws CArchiveException with the text for the user and changes nothing.
@@ -205,6 +233,7 @@ private:
     std::string m_strPathName;
     int m_nFileVersion = -1;
     CDocumentHost* m_pHost = nullptr;
+    std::unique_ptr<CSoundTrack> m_pSound;
     CAnimationHistory m_history{*this};
 
     friend class CTvmReader;

@@ -1,7 +1,9 @@
 # Sourced by the build scripts: installs the Debian packages the project needs, only when
 # one is missing (apt is not touched otherwise). Uses sudo when not run as root.
 TAVIMORO_PACKAGES="cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev \
-libbenchmark-dev qt6-base-dev libgif-dev libpng-dev fonts-dejavu-core"
+libbenchmark-dev qt6-base-dev qt6-multimedia-dev libgif-dev libpng-dev libavformat-dev \
+libavcodec-dev libswresample-dev libswscale-dev libavutil-dev libwebp-dev pkg-config \
+fonts-dejavu-core"
 
 ensure_packages() {
     missing=""

@@ -2,7 +2,7 @@
 # Fails when a folder below the Qt shell includes a Qt header.
 root=${1:-.}
 status=0
-for dir in raster io document view tools cli; do
+for dir in raster io media document view tools cli; do
     [ -d "$root/$dir" ] || continue
     hits=$(grep -rnE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"](Q[A-Za-z]|Qt[A-Za-z]*/)' \
         --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' "$root/$dir")

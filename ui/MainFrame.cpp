@@ -115,10 +115,18 @@ void CMainFrame::CreateMenus() {
     add(import, ID_FILE_IMPORT_TVM);
     add(import, ID_FILE_IMPORT_GIF);
     add(import, ID_FILE_IMPORT_PICTURE);
+    add(import, ID_FILE_IMPORT_SOUND);
     QMenu* exportMenu = m_pFileMenu->addMenu("Export");
     add(exportMenu, ID_FILE_EXPORT_GIF);
     add(exportMenu, ID_FILE_EXPORT_BMP);
     add(exportMenu, ID_FILE_EXPORT_PNG);
+    add(exportMenu, ID_FILE_EXPORT_GIF_OPTIMISED);
+    add(exportMenu, ID_FILE_EXPORT_MP4);
+    add(exportMenu, ID_FILE_EXPORT_WEBM);
+    add(exportMenu, ID_FILE_EXPORT_WEBP);
+    exportMenu->addSeparator();
+    add(exportMenu, ID_FILE_EXPORT_COLOURS);
+    add(m_pFileMenu, ID_SOUND_REMOVE);
     m_pFileMenu->addSeparator();
     m_pRecentEnd = m_pFileMenu->addSeparator();
     add(m_pFileMenu, ID_APP_EXIT);

@@ -54,6 +54,16 @@ constexpr int ID_FILE_EXPORT_GIF = 32771;
 constexpr int ID_FILE_EXPORT_BMP = 32810;
 // Beside the BMP sequence: the same numbered files as 1-bit PNG pictures.
 constexpr int ID_FILE_EXPORT_PNG = 33201;
+// The sound kept with the animation.
+constexpr int ID_FILE_IMPORT_SOUND = 33202;
+constexpr int ID_SOUND_REMOVE = 33203;
+// The GIF with each frame storing only what changed; video; animated WebP; the two colours
+// the picture exports paint frames in.
+constexpr int ID_FILE_EXPORT_GIF_OPTIMISED = 33204;
+constexpr int ID_FILE_EXPORT_MP4 = 33205;
+constexpr int ID_FILE_EXPORT_WEBM = 33206;
+constexpr int ID_FILE_EXPORT_WEBP = 33207;
+constexpr int ID_FILE_EXPORT_COLOURS = 33208;
 constexpr int ID_VIEW_ZOOM = 32778;
 constexpr int ID_VIEW_PROPERTIES = 32779;
 

@@ -197,6 +197,21 @@ public:
     void OnFileExportBmp();
     // The same numbered files as 1-bit PNG pictures.
     void OnFileExportPng();
+    // The same GIF with each frame storing only what changed since the one before.
+    void OnFileExportGifOptimised();
+    // Video with the sound, animated WebP (VideoExportCommands.cpp).
+    void OnFileExportMp4();
+    void OnFileExportWebm();
+    void OnFileExportWebp();
+    // The two colours the GIF, PNG, WebP and video exports paint frames in; remembered by
+    // the shell through GetExportColours/SetExportColours.
+    void OnFileExportColours();
+    const CExportColours& GetExportColours() const { return m_exportColours; }
+    void SetExportColours(const CExportColours& colours) { m_exportColours = colours; }
+    // A sound file kept with the animation from a start frame, and its removal
+    // (SoundCommands.cpp).
+    void OnFileImportSound();
+    void OnSoundRemove();
     // A failure in a message box, named after path when its text does not name the file;
     // nothing for success or a stop the user asked for.
     void ReportFileResult(const CFileResult& result, const std::string& path = {});
@@ -499,6 +514,8 @@ public:
     int m_nTimeDragFrame = -1;
     bool m_bPressureWidth = false;
     double m_dPressure = 1.0;
+    // Ink and paper of the picture exports.
+    CExportColours m_exportColours;
 
 private:
     void LiftSelectionFrom(const CDC* pSource, const CRect& rc);

@@ -6,6 +6,8 @@
 
 #include "Bitmap.h"
 #include "Dib.h"
+#include "ExportOptions.h"
+#include "VideoEncoder.h"
 #include "Progress.h"
 #include "RasterTypes.h"
 
@@ -176,6 +178,35 @@ public:
     virtual bool GetClipboardFrames(std::vector<std::uint8_t>& bytes) {
         (void)bytes;
         return false;
+    }
+
+    // --- sound and exports ---------------------------------------------------------------
+    // The start frame (1..frameCount) and volume (percent) for a sound being imported,
+    // preset; false when cancelled.
+    virtual bool RunSoundImportDlg(int& startFrame, int& volume, int frameCount) {
+        (void)startFrame;
+        (void)volume;
+        (void)frameCount;
+        return true;
+    }
+    // The scale, colours and lossless choice of a video export, preset; false when
+    // cancelled.
+    virtual bool RunVideoExportDlg(CVideoOptions& options) {
+        (void)options;
+        return true;
+    }
+    // The ink and paper colours of the picture exports, preset; false when cancelled.
+    virtual bool RunExportColoursDlg(CExportColours& colours) {
+        (void)colours;
+        return false;
+    }
+    // The document's sound was attached, replaced or removed: the shell redraws what shows it.
+    virtual void SoundChanged() {}
+    // Plays the stretch of the document's sound that lies under startHundredths for
+    // lengthHundredths (a scrub over one frame); nothing without a sound or a device.
+    virtual void PlaySoundStretch(int startHundredths, int lengthHundredths) {
+        (void)startHundredths;
+        (void)lengthHundredths;
     }
 
     // --- zoom to fit ---------------------------------------------------------------------
