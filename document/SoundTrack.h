@@ -12,11 +12,13 @@
 struct CSoundPcm;
 
 struct CSoundTrack {
-    std::vector<std::uint8_t> m_bytes; // the sound file exactly as it was read
-    std::string m_strExtension;        // "wav", "flac", "ogg", "opus" or "mp3"
-    std::string m_strSourcePath;       // where the bytes were read from; recovery keeps it
-    int m_nStartFrame = 1;             // the frame, counted from 1, the sound starts on
-    int m_nVolume = 100;               // percent, 0..100
+    // The sound file exactly as it was read; shared, so a copy of the document costs no copy
+    // of a long sound.
+    std::shared_ptr<const std::vector<std::uint8_t>> m_pBytes;
+    std::string m_strExtension;  // "wav", "flac", "ogg", "opus" or "mp3"
+    std::string m_strSourcePath; // where the bytes were read from; recovery keeps it
+    int m_nStartFrame = 1;       // the frame, counted from 1, the sound starts on
+    int m_nVolume = 100;         // percent, 0..100
     // The bytes decoded, shared with playback, the waveform and exports.
     std::shared_ptr<const CSoundPcm> m_pPcm;
 };

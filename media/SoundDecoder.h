@@ -27,6 +27,7 @@ struct CSoundPcm {
 // The whole file's bytes decoded to SAMPLE_RATE, mono kept mono and anything with more
 // channels mixed down to stereo. `name` names the file in messages only. A file that is not a
 // sound the libraries can decode, or one too long to hold, is refused with the reason and
-// leaves pcm empty.
+// leaves pcm empty. extension, when given, receives the extension that names the format
+// found: "wav", "flac", "ogg" (Vorbis), "opus" or "mp3".
 CFileResult DecodeSound(const std::vector<std::uint8_t>& bytes, const std::string& name,
-                        CSoundPcm& pcm);
+                        CSoundPcm& pcm, std::string* extension = nullptr);
