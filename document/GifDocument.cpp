@@ -68,6 +68,11 @@ bool NeedsCompositor(EGifReadStatus nStatus) {
 } // namespace
 
 CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress) {
+    return ExportGif(path, CGifExportOptions{}, progress);
+}
+
+CFileResult CTavimoroDoc::ExportGif(const std::string& path, const CGifExportOptions& options,
+                                    CProgress* progress) {
     // What a GIF cannot hold is refused before the file is touched.
     for (int i = 0; i < GetFrameCount(); ++i) {
         const int time = GetFrameTime(i);
@@ -86,9 +91,12 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress
     CSafeFileWriter writer(path);
     EGifWriteStatus status = GIF_WRITE_OK;
     try {
-        CGifWriter gif(m_nWidth, m_nHeight, [&writer](const std::uint8_t* data, std::size_t size) {
-            return writer.Write(data, size);
-        });
+        CGifWriter gif(
+            m_nWidth, m_nHeight,
+            [&writer](const std::uint8_t* data, std::size_t size) {
+                return writer.Write(data, size);
+            },
+            options.m_colours);
         // Frames are encoded on every core and written in order, as one at a time would.
         const auto frame = [this](std::size_t i) {
             const CBitmap& bitmap = *GetFrameBitmap(static_cast<int>(i));
@@ -99,8 +107,9 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path, CProgress* progress
         const auto written = [this, progress](std::size_t i) {
             return !progress || progress->Step(static_cast<int>(i) + 1, GetFrameCount());
         };
-        if (!AddGifFrames(gif, static_cast<std::size_t>(GetFrameCount()), GetFrameWorkerCount(),
-                          frame, written)) {
+        const auto add = options.m_bOptimised ? AddOptimisedGifFrames : AddGifFrames;
+        if (!add(gif, static_cast<std::size_t>(GetFrameCount()), GetFrameWorkerCount(), frame,
+                 written)) {
             writer.Discard();
             return FileFailure(ECANCELED, MSG_CANCELLED);
         }

@@ -7,11 +7,17 @@
 #include "PngWriter.h"
 
 CFileResult CTavimoroDoc::ExportPngs(const std::string& path, CProgress* progress) {
+    return ExportPngs(path, CExportColours{}, progress);
+}
+
+// Other colours than black and white make palette files of the two.
+CFileResult CTavimoroDoc::ExportPngs(const std::string& path, const CExportColours& colours,
+                                     CProgress* progress) {
     return ExportPictureSequence(
         *this, path, ".png",
-        [](const CBitmap& bitmap, std::vector<std::uint8_t>& file) {
-            return EncodeMonoPng(bitmap.GetBits(), bitmap.GetWidth(), bitmap.GetHeight(),
-                                 bitmap.GetStride(), file);
+        [&colours](const CBitmap& bitmap, std::vector<std::uint8_t>& file) {
+            return EncodeTwoColourPng(bitmap.GetBits(), bitmap.GetWidth(), bitmap.GetHeight(),
+                                      bitmap.GetStride(), colours, file);
         },
         progress, SEQUENCE_ALL_OR_NOTHING);
 }

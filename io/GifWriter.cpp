@@ -34,8 +34,8 @@ const char* GetGifWriteStatusText(EGifWriteStatus nStatus) {
     return "unknown error";
 }
 
-CGifWriter::CGifWriter(int width, int height, GifWriteFunction write)
-    : m_nWidth(width), m_nHeight(height), m_write(std::move(write)) {
+CGifWriter::CGifWriter(int width, int height, GifWriteFunction write, const CExportColours& colours)
+    : m_nWidth(width), m_nHeight(height), m_colours(colours), m_write(std::move(write)) {
     if (width < 1 || height < 1 || width > MAX_FIELD || height > MAX_FIELD || !m_write) {
         m_nStatus = GIF_WRITE_BAD_SIZE;
         return;
@@ -100,10 +100,17 @@ bool CGifWriter::WriteHead() {
     Put("GIF89a", 6);
     PutWord(static_cast<unsigned>(m_nWidth));
     PutWord(static_cast<unsigned>(m_nHeight));
-    // Global table of two colours, colour resolution 1 bit, not sorted.
-    static const std::uint8_t SCREEN_REST[] = {0x80, 0x00, 0x00, 0x00, 0x00,
-                                               0x00, 0xFF, 0xFF, 0xFF};
-    Put(SCREEN_REST, sizeof SCREEN_REST);
+    // Global table of two colours, colour resolution 1 bit, not sorted: index 0 is ink.
+    const std::uint8_t screenRest[] = {0x80,
+                                       0x00,
+                                       0x00,
+                                       static_cast<std::uint8_t>(m_colours.m_ink >> 16),
+                                       static_cast<std::uint8_t>(m_colours.m_ink >> 8),
+                                       static_cast<std::uint8_t>(m_colours.m_ink),
+                                       static_cast<std::uint8_t>(m_colours.m_paper >> 16),
+                                       static_cast<std::uint8_t>(m_colours.m_paper >> 8),
+                                       static_cast<std::uint8_t>(m_colours.m_paper)};
+    Put(screenRest, sizeof screenRest);
     // Loop for ever.
     static const std::uint8_t LOOP_BLOCK[] = {0x21, 0xFF, 0x0B, 'N',  'E', 'T', 'S',
                                               'C',  'A',  'P',  'E',  '2', '.', '0',
@@ -124,6 +131,7 @@ EGifWriteStatus CGifWriter::AddFrame(const std::uint8_t* bits, std::size_t bitsS
 void CGifWriter::EncodeFrame(CLzwEncoder& encoder, const std::uint8_t* bits, std::size_t bitsSize,
                              CGifFrameCode& code) const {
     code.m_nLength = 0;
+    code.m_place = CGifImagePlace{};
     // m_nStatus may change on the writing thread meanwhile; the size alone says the writer
     // was made with a usable one.
     if (m_nFrameBytes == 0) {
@@ -163,20 +171,23 @@ EGifWriteStatus CGifWriter::AddEncodedFrame(const CGifFrameCode& code, int delay
     if (!WriteHead())
         return m_nStatus;
 
-    // Graphic control: disposal 2 (restore to background), the delay, no transparency.
+    // Graphic control: the disposal (2, restore to background, for a full frame), the delay,
+    // the transparent index if any.
+    const CGifImagePlace& place = code.m_place;
+    const bool bTransparent = place.m_nTransparent >= 0;
     PutByte(0x21);
     PutByte(0xF9);
     PutByte(0x04);
-    PutByte(0x08);
+    PutByte(static_cast<std::uint8_t>((place.m_nDisposal & 7) << 2 | (bTransparent ? 1 : 0)));
     PutWord(static_cast<unsigned>(delay));
+    PutByte(static_cast<std::uint8_t>(bTransparent ? place.m_nTransparent : 0));
     PutByte(0x00);
-    PutByte(0x00);
-    // The image covers the whole screen: no local table, not interlaced.
+    // No local table, not interlaced.
     PutByte(0x2C);
-    PutWord(0);
-    PutWord(0);
-    PutWord(static_cast<unsigned>(m_nWidth));
-    PutWord(static_cast<unsigned>(m_nHeight));
+    PutWord(static_cast<unsigned>(place.m_nLeft));
+    PutWord(static_cast<unsigned>(place.m_nTop));
+    PutWord(static_cast<unsigned>(place.m_nWidth > 0 ? place.m_nWidth : m_nWidth));
+    PutWord(static_cast<unsigned>(place.m_nHeight > 0 ? place.m_nHeight : m_nHeight));
     PutByte(0x00);
     PutByte(0x02); // minimum code size
     PutSubBlocks(code.m_stream.data(), code.m_nLength);

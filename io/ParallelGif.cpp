@@ -2,8 +2,10 @@
 #include "ParallelGif.h"
 
 #include "GifFrameDecoder.h"
+#include "GifOptimiser.h"
 #include "ParallelFrames.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -13,15 +15,23 @@ namespace {
 // few enough that the streams held at once stay a small part of the animation.
 constexpr std::size_t FRAMES_PER_WORKER = 4;
 
-} // namespace
+// Frame i's code from its bits and those of frame i - 1 (null for the first), on worker's
+// encoder.
+using FrameEncode = std::function<void(const CGifFrameBits& previous, const CGifFrameBits& bits,
+                                       CGifFrameCode& code, int worker)>;
 
-bool AddGifFrames(CGifWriter& gif, std::size_t count, int workers,
-                  const std::function<CGifFrameBits(std::size_t)>& frame,
-                  const std::function<bool(std::size_t)>& written) {
+bool AddFrames(CGifWriter& gif, std::size_t count, int workers,
+               const std::function<CGifFrameBits(std::size_t)>& frame,
+               const std::function<bool(std::size_t)>& written, const FrameEncode& encode) {
     if (workers <= 1) {
+        CGifFrameCode code;
+        CGifFrameBits previous;
         for (std::size_t i = 0; i < count && gif.GetStatus() == GIF_WRITE_OK; ++i) {
             const CGifFrameBits bits = frame(i);
-            gif.AddFrame(bits.m_pBits, bits.m_nSize, bits.m_nDelay);
+            if (gif.GetStatus() == GIF_WRITE_OK && bits.m_nDelay >= 0 && bits.m_nDelay <= 0xFFFF)
+                encode(previous, bits, code, 0);
+            gif.AddEncodedFrame(code, bits.m_nDelay);
+            previous = bits;
             if (!written(i))
                 return false;
         }
@@ -30,8 +40,9 @@ bool AddGifFrames(CGifWriter& gif, std::size_t count, int workers,
 
     const std::size_t window = FRAMES_PER_WORKER * static_cast<std::size_t>(workers);
     std::vector<CGifFrameBits> frames(window);
+    std::vector<CGifFrameBits> previous(window);
     std::vector<CGifFrameCode> codes(window);
-    std::vector<CLzwEncoder> encoders(static_cast<std::size_t>(workers));
+    CGifFrameBits last;
     bool bStopped = false;
     CFrameSteps steps;
     // After a failure nothing more is encoded, and nothing more is said written.
@@ -39,12 +50,12 @@ bool AddGifFrames(CGifWriter& gif, std::size_t count, int workers,
         if (gif.GetStatus() != GIF_WRITE_OK)
             return false;
         frames[slot] = frame(i);
+        previous[slot] = last;
+        last = frames[slot];
         return true;
     };
     steps.m_work = [&](std::size_t slot, int worker) {
-        const CGifFrameBits& bits = frames[slot];
-        gif.EncodeFrame(encoders[static_cast<std::size_t>(worker)], bits.m_pBits, bits.m_nSize,
-                        codes[slot]);
+        encode(previous[slot], frames[slot], codes[slot], worker);
     };
     steps.m_finish = [&](std::size_t i, std::size_t slot) {
         if (gif.GetStatus() != GIF_WRITE_OK)
@@ -55,6 +66,35 @@ bool AddGifFrames(CGifWriter& gif, std::size_t count, int workers,
     };
     RunFramesInOrder(count, workers, window, steps);
     return !bStopped;
+}
+
+} // namespace
+
+bool AddGifFrames(CGifWriter& gif, std::size_t count, int workers,
+                  const std::function<CGifFrameBits(std::size_t)>& frame,
+                  const std::function<bool(std::size_t)>& written) {
+    std::vector<CLzwEncoder> encoders(static_cast<std::size_t>(std::max(workers, 1)));
+    return AddFrames(
+        gif, count, workers, frame, written,
+        [&](const CGifFrameBits&, const CGifFrameBits& bits, CGifFrameCode& code, int worker) {
+            gif.EncodeFrame(encoders[static_cast<std::size_t>(worker)], bits.m_pBits, bits.m_nSize,
+                            code);
+        });
+}
+
+bool AddOptimisedGifFrames(CGifWriter& gif, std::size_t count, int workers,
+                           const std::function<CGifFrameBits(std::size_t)>& frame,
+                           const std::function<bool(std::size_t)>& written) {
+    const auto threads = static_cast<std::size_t>(std::max(workers, 1));
+    std::vector<CLzwEncoder> encoders(threads);
+    std::vector<CGifOptimiserScratch> scratch(threads);
+    return AddFrames(gif, count, workers, frame, written,
+                     [&](const CGifFrameBits& previous, const CGifFrameBits& bits,
+                         CGifFrameCode& code, int worker) {
+                         const auto at = static_cast<std::size_t>(worker);
+                         EncodeOptimisedFrame(gif, encoders[at], previous.m_pBits, previous.m_nSize,
+                                              bits.m_pBits, bits.m_nSize, code, scratch[at]);
+                     });
 }
 
 EGifReadStatus ReadGifFrames(CGifReader& reader, std::size_t count, int workers,

@@ -26,6 +26,12 @@ bool AddGifFrames(CGifWriter& gif, std::size_t count, int workers,
                   const std::function<CGifFrameBits(std::size_t)>& frame,
                   const std::function<bool(std::size_t)>& written);
 
+// The same for an optimised file (GifOptimiser.h): frame i is encoded against frame i - 1,
+// whose buffer must also stay unchanged until written(i).
+bool AddOptimisedGifFrames(CGifWriter& gif, std::size_t count, int workers,
+                           const std::function<CGifFrameBits(std::size_t)>& frame,
+                           const std::function<bool(std::size_t)>& written);
+
 // A buffer for a frame to be read into, at least the reader's GetFrameBytes().
 struct CGifFrameBuffer {
     std::uint8_t* m_pBits = nullptr;

@@ -2,6 +2,8 @@
 // leftmost, 1 = white) are exactly PNG's 1-bit greyscale rows.
 #pragma once
 
+#include "ExportOptions.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -13,3 +15,7 @@ std::vector<std::uint8_t> EncodeMonoPng(const std::uint8_t* bits, int width, int
 // frames); false, with out empty, when libpng fails.
 bool EncodeMonoPng(const std::uint8_t* bits, int width, int height, int stride,
                    std::vector<std::uint8_t>& out);
+// The same rows painted in two colours: a 1-bit palette PNG whose entry 0 is the ink and 1
+// the paper. The default colours give EncodeMonoPng's greyscale file, byte for byte.
+bool EncodeTwoColourPng(const std::uint8_t* bits, int width, int height, int stride,
+                        const CExportColours& colours, std::vector<std::uint8_t>& out);
