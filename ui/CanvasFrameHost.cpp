@@ -1,12 +1,16 @@
-// The canvas's host services for frame ranges: the time dialog for several frames and the
-// frames' own clipboard format.
+// The canvas's host services for frame ranges: the time dialog for several frames, the
+// frames' own clipboard format, and the sound beside the frames.
 #include "CanvasWidget.h"
 
 #include "ClipboardBridge.h"
+#include "FrameStrip.h"
 #include "FrameTimeDlg.h"
+#include "MainFrame.h"
+#include "SoundPlayer.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QStatusBar>
 
 bool CCanvasWidget::RunFrameTimeDlg(int& time, int count) {
     CFrameTimeDlg dialog(window(), count);
@@ -24,4 +28,28 @@ bool CCanvasWidget::SetClipboardFrames(const std::vector<std::uint8_t>& bytes) {
 bool CCanvasWidget::GetClipboardFrames(std::vector<std::uint8_t>& bytes) {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard && ReadClipboardFrames(clipboard->mimeData(), bytes);
+}
+
+void CCanvasWidget::SoundChanged() {
+    if (CFrameStrip* strip = m_frame.GetFrameStrip()) {
+        strip->GetList()->Sync();
+        strip->GetList()->viewport()->update();
+    }
+}
+
+void CCanvasWidget::PlaySoundStretch(int startHundredths, int lengthHundredths) {
+    const CSoundTrack* sound = m_doc.GetSound();
+    if (!sound || !sound->m_pPcm)
+        return;
+    // One player for the canvas's scrubs: each stretch cuts off the one before.
+    auto* player = findChild<CSoundPlayer*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!player)
+        player = new CSoundPlayer(this);
+    const QString before = player->GetProblem();
+    player->Play(sound->m_pPcm, startHundredths - m_doc.GetSoundStartHundredths(), lengthHundredths,
+                 sound->m_nVolume, false);
+    // Said once, not at every frame of the scrub.
+    const QString problem = player->GetProblem();
+    if (!problem.isEmpty() && problem != before)
+        m_frame.statusBar()->showMessage(problem);
 }

@@ -73,6 +73,9 @@ public:
     bool RunFrameTimeDlg(int& time, int count) override;
     bool SetClipboardFrames(const std::vector<std::uint8_t>& bytes) override;
     bool GetClipboardFrames(std::vector<std::uint8_t>& bytes) override;
+    // The sound's waveform in the strip, and a scrub's stretch of it (CanvasFrameHost.cpp).
+    void SoundChanged() override;
+    void PlaySoundStretch(int startHundredths, int lengthHundredths) override;
     // Pictures from outside (CanvasPictures.cpp).
     std::unique_ptr<CPictureSource> OpenPictureFiles(const std::string& path,
                                                      std::string& error) override;

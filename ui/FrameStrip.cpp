@@ -119,6 +119,12 @@ void CFrameStripList::Sync() {
         ++m_nGeneration;
         bChanged = true;
     }
+    const CTavimoroDoc* doc = m_pView ? m_pView->GetDocument() : nullptr;
+    if (m_wave.Update(doc ? doc->GetSound() : nullptr, doc ? doc->GetSoundStartHundredths() : 0)) {
+        // The band comes or goes across the strip.
+        updateGeometry();
+        bChanged = true;
+    }
     std::vector<int> times = GetOwnTimes();
     if (bOrder || times != m_ownTimes) {
         m_ownTimes = std::move(times);
@@ -201,6 +207,10 @@ int CFrameStripList::GetRulerThickness() const {
                                : fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 8;
 }
 
+int CFrameStripList::GetWaveThickness() const {
+    return m_wave.HasSound() ? WAVE_THICKNESS : 0;
+}
+
 double CFrameStripList::GetTimeScale() const {
     const int defaultTime = m_ownTimes.empty() ? 0 : m_ownTimes.back();
     return static_cast<double>(GetBaseLength()) / std::max(1, defaultTime);
@@ -249,6 +259,22 @@ QRect CFrameStripList::GetCellRect(int index) const {
     const int ruler = GetRulerThickness();
     return m_bLayoutHorizontal ? QRect(start, ruler, length, cell.height())
                                : QRect(ruler, start, cell.width(), length);
+}
+
+QRect CFrameStripList::GetWaveRect(int index) const {
+    const int thickness = GetWaveThickness();
+    if (thickness == 0 || index < 0 || index >= static_cast<int>(m_frames.size()))
+        return {};
+    const QRect cell = GetCellRect(index);
+    return m_bLayoutHorizontal ? QRect(cell.left(), cell.bottom() + 1, cell.width(), thickness)
+                               : QRect(cell.right() + 1, cell.top(), thickness, cell.height());
+}
+
+std::pair<int, int> CFrameStripList::GetSoundStretch(int index) const {
+    int start = 0;
+    for (int i = 0; i < index; ++i)
+        start += GetShownTime(i);
+    return {start - m_wave.GetStartHundredths(), GetShownTime(index)};
 }
 
 int CFrameStripList::GetIndexAlong(int along) const {
@@ -336,15 +362,15 @@ void CFrameStripList::EnsureVisible(int index) {
 
 QSize CFrameStripList::sizeHint() const {
     const QSize cell = GetCellSize();
-    return {cell.width() * 8, cell.height() + fontMetrics().height() + 4 +
+    return {cell.width() * 8, cell.height() + GetWaveThickness() + fontMetrics().height() + 4 +
                                   horizontalScrollBar()->sizeHint().height() + 2 * frameWidth()};
 }
 
 QSize CFrameStripList::minimumSizeHint() const {
     const QSize cell = GetCellSize();
-    return {cell.width() + 2 * frameWidth(), cell.height() + fontMetrics().height() + 4 +
-                                                 horizontalScrollBar()->sizeHint().height() +
-                                                 2 * frameWidth()};
+    return {cell.width() + 2 * frameWidth(),
+            cell.height() + GetWaveThickness() + fontMetrics().height() + 4 +
+                horizontalScrollBar()->sizeHint().height() + 2 * frameWidth()};
 }
 
 // --- what a cell shows ------------------------------------------------------------------------

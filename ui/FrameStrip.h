@@ -4,8 +4,11 @@
 // a drag moves the selection or a single frame, a drag of a cell's far edge sets that frame's
 // time, a drag along the ruler scrubs. Thumbnails are made only for the frames in sight and
 // kept until their frame's picture changes, so a long animation costs no more than the few
-// frames shown.
+// frames shown. With a sound, a band beside the cells shows the stretch of the sound under
+// each frame.
 #pragma once
+
+#include "SoundWave.h"
 
 #include <QAbstractScrollArea>
 #include <QDockWidget>
@@ -63,6 +66,12 @@ public:
     int GetGapAt(QPoint pos) const;
     // The first and last frames at least partly in sight; last < first when none.
     std::pair<int, int> GetVisibleRange() const;
+    // The band beside the frame's cell that shows the sound under it; empty without a sound.
+    QRect GetWaveRect(int index) const;
+    // The stretch of the sound under the frame: where it begins, in hundredths from the
+    // sound's start (negative before it), and its length, the frame's time.
+    std::pair<int, int> GetSoundStretch(int index) const;
+    const CSoundWave& GetSoundWave() const { return m_wave; }
 
     // --- what a cell shows ---------------------------------------------------------------
     QString GetNumberText(int index) const;
@@ -107,6 +116,8 @@ private:
     // The usual length of a cell along the strip, and the ruler's thickness across it.
     int GetBaseLength() const;
     int GetRulerThickness() const;
+    // The sound's band across the strip, 0 without a sound.
+    int GetWaveThickness() const;
     int GetOffset() const;
     int GetViewLength() const;
     int GetAlong(QPoint pos) const { return IsHorizontal() ? pos.x() : pos.y(); }
@@ -127,6 +138,7 @@ private:
     // --- painting (FrameStripPaint.cpp) ---
     void DrawCell(QPainter& painter, int index);
     void DrawRuler(QPainter& painter);
+    void DrawWave(QPainter& painter, int index);
 
     // --- input (FrameStripInput.cpp) ---
     void OnClickFrame(int index, Qt::KeyboardModifiers modifiers);
@@ -166,6 +178,7 @@ private:
     bool m_bLayoutHorizontal = true;
     bool m_bCellsFollowTime = false;
     QString m_strRate;
+    CSoundWave m_wave;
     QSize m_thumbSize{64, 48};
     int m_nThumbsMade = 0;
     QList<QAction*> m_contextActions;

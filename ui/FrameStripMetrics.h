@@ -12,6 +12,8 @@ constexpr int MIN_CELL_LENGTH = 24;
 constexpr int MAX_CELL_FACTOR = 16;
 // How near a cell's far edge the pointer grabs its time.
 constexpr int TIME_EDGE_GRIP = 4;
+// The sound's band beside the cells.
+constexpr int WAVE_THICKNESS = 32;
 // Time exposures the Duration field can hold.
 constexpr int MAX_FRAME_TIME = 32767;
 // How close to an end of the strip a drag scrolls it, and the timer that keeps it scrolling.

@@ -1,5 +1,6 @@
 // Painting the frame strip: the ruler of frame numbers with the frame rate, and each cell
-// with its thumbnail, number and time, the selection and the active frame in the highlight.
+// with its thumbnail, number and time, the selection and the active frame in the highlight,
+// and the sound under each cell.
 #include "FrameStrip.h"
 
 #include "FrameStripMetrics.h"
@@ -31,8 +32,10 @@ void CFrameStripList::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     painter.fillRect(event->rect(), palette().base());
     const auto [first, last] = GetVisibleRange();
-    for (int i = first; i <= last; ++i)
+    for (int i = first; i <= last; ++i) {
         DrawCell(painter, i);
+        DrawWave(painter, i);
+    }
     if (m_bDragging && m_nDropGap >= 0) {
         const QRect cell = GetCellRect(m_nDropGap);
         painter.setPen(QPen(palette().highlight().color(), 3));
@@ -123,6 +126,21 @@ void CFrameStripList::DrawCell(QPainter& painter, int index) {
         painter.setPen(timeInk);
         painter.drawText(text, Qt::AlignRight | Qt::AlignVCenter, time);
     }
+}
+
+void CFrameStripList::DrawWave(QPainter& painter, int index) {
+    const QRect band = GetWaveRect(index);
+    if (band.isEmpty())
+        return;
+    // The cell's edge runs through the band, so each stretch reads as its frame's.
+    painter.setPen(palette().mid().color());
+    if (m_bLayoutHorizontal)
+        painter.drawLine(band.topLeft(), band.bottomLeft());
+    else
+        painter.drawLine(band.topLeft(), band.topRight());
+    const QRect wave = m_bLayoutHorizontal ? band.adjusted(1, 0, 0, 0) : band.adjusted(0, 1, 0, 0);
+    const auto [start, length] = GetSoundStretch(index);
+    m_wave.Paint(painter, wave, m_bLayoutHorizontal, start, length, palette().text().color());
 }
 
 void CFrameStripList::DrawRuler(QPainter& painter) {

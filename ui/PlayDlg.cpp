@@ -1,13 +1,16 @@
 #include "PlayDlg.h"
 
 #include "ImageBridge.h"
+#include "SoundPlayer.h"
 #include "TavimoroDoc.h"
 
+#include <QMainWindow>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -100,6 +103,7 @@ void CPlayDlg::OnInitDialog() {
     m_pTimer->start();
     m_nFrameTime = GetShowTime(m_nFirst);
     m_dwLastChange = m_tickSource();
+    StartSound();
 
     const CSize anim = m_doc.GetAnimSize();
     const int pictureWidth = m_nZoom * anim.cx + 2;
@@ -134,7 +138,72 @@ int CPlayDlg::GetShowTime(int frame) const {
     return time != 0 ? time : m_doc.GetDefaultTime();
 }
 
+qint64 CPlayDlg::GetSoundClockUSecs() const {
+    return m_segmentEnds.empty() || !m_pSound ? -1 : m_pSound->GetClockUSecs();
+}
+
+bool CPlayDlg::StartSound() {
+    const CSoundTrack* sound = m_doc.GetSound();
+    const int count = m_doc.GetFrameCount();
+    // A backward segment has no sound to follow: it would run against the pictures.
+    if (!sound || !sound->m_pPcm || m_nFirst > m_nLast || m_nFirst < 0 || m_nLast >= count)
+        return false;
+    int start = 0;
+    for (int i = 0; i < m_nFirst; ++i)
+        start += GetShowTime(i);
+    std::vector<int> ends;
+    int end = 0;
+    for (int i = m_nFirst; i <= m_nLast; ++i)
+        ends.push_back(end += std::max(1, GetShowTime(i)));
+    if (!m_pSound) {
+        m_pSound = new CSoundPlayer(this);
+        connect(m_pSound, &CSoundPlayer::Failed, this, &CPlayDlg::OnSoundLost);
+    }
+    if (!m_pSound->Play(sound->m_pPcm, start - m_doc.GetSoundStartHundredths(), end,
+                        sound->m_nVolume, true)) {
+        OnSoundLost(m_pSound->GetProblem());
+        return false;
+    }
+    m_segmentEnds = std::move(ends);
+    return true;
+}
+
+void CPlayDlg::OnSoundLost(const QString& problem) {
+    const bool bWasFollowing = !m_segmentEnds.empty();
+    m_segmentEnds.clear();
+    if (bWasFollowing) {
+        // The frame on show keeps its whole time from now.
+        m_nFrameTime = GetShowTime(m_nFrame);
+        m_dwLastChange = m_tickSource();
+    }
+    m_strSoundProblem = problem;
+    if (problem.isEmpty())
+        return;
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    if (auto* main = qobject_cast<QMainWindow*>(owner))
+        main->statusBar()->showMessage(problem);
+}
+
+void CPlayDlg::FollowSound() {
+    const qint64 clock = std::max<qint64>(0, m_pSound->GetClockUSecs());
+    const int into = static_cast<int>(clock / 10000 % m_segmentEnds.back());
+    const auto it = std::upper_bound(m_segmentEnds.begin(), m_segmentEnds.end(), into);
+    const int frame = m_nFirst + static_cast<int>(it - m_segmentEnds.begin());
+    if (frame != m_nFrame)
+        ShowFrame(frame);
+}
+
+void CPlayDlg::ShowFrame(int frame) {
+    m_nFrame = frame;
+    m_pProgress->setValue(frame);
+    DrawFrame();
+}
+
 void CPlayDlg::OnTimer() {
+    if (!m_segmentEnds.empty()) {
+        FollowSound();
+        return;
+    }
     // Unsigned, so the difference survives the wrap-around of the tick count.
     const std::uint32_t elapsed = m_tickSource() - m_dwLastChange;
     if (elapsed <= static_cast<std::uint32_t>(m_nFrameTime) * 10u)
@@ -173,7 +242,10 @@ void CPlayDlg::OnClose() {
 }
 
 void CPlayDlg::done(int result) {
-    // Escape ends the dialog here as well as Close; the loop stops with it.
+    // Escape ends the dialog here as well as Close; the loop and the sound stop with it.
     m_pTimer->stop();
+    if (m_pSound)
+        m_pSound->Stop();
+    m_segmentEnds.clear();
     QDialog::done(result);
 }

@@ -1,14 +1,21 @@
 // CPlayDlg: the modal "Preview" dialog. It plays the frames first..last of the document
 // (backwards when first > last) at their own time exposures and at the view's zoom, in a
-// loop, until the user closes it. It only reads the document.
+// loop, until the user closes it. It only reads the document. With a sound, a forward
+// segment plays the sound under it, looped with it, and the picture follows the sound
+// device's clock; without a device the pictures play on their own and the main window's
+// status bar says why there is no sound.
 #pragma once
 
 #include <QDialog>
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class CPlayPicture;
+class CSoundPlayer;
 class CTavimoroDoc;
 class QProgressBar;
 class QPushButton;
@@ -33,6 +40,11 @@ public:
     void OnClose();
 
     int GetFrameOnShow() const { return m_nFrame; }
+    // The sound device's clock the picture follows, in microseconds from the segment's
+    // start; -1 while the pictures keep their own time.
+    qint64 GetSoundClockUSecs() const;
+    // Why the segment plays without its sound; empty when it has none or plays it.
+    QString GetSoundProblem() const { return m_strSoundProblem; }
 
     void done(int result) override;
 
@@ -43,6 +55,13 @@ private:
     void OnInitDialog();
     int GetShowTime(int frame) const;
     void DrawFrame();
+    // Starts the sound under the segment; false when the pictures keep their own time.
+    bool StartSound();
+    // The device failed or was never there: the pictures go on with their own time.
+    void OnSoundLost(const QString& problem);
+    // Puts up the frame whose time span holds the sound clock.
+    void FollowSound();
+    void ShowFrame(int frame);
 
     CTavimoroDoc& m_doc;
     int m_nZoom;
@@ -53,6 +72,11 @@ private:
     std::uint32_t m_dwLastChange = 0; // tick count when the frame on show was put up
     bool m_bInitialized = false;
     std::function<std::uint32_t()> m_tickSource;
+    // Where each frame of the segment ends, in hundredths from its start, while the picture
+    // follows the sound; empty otherwise.
+    std::vector<int> m_segmentEnds;
+    CSoundPlayer* m_pSound = nullptr;
+    QString m_strSoundProblem;
 
     QTimer* m_pTimer = nullptr;
     CPlayPicture* m_pPicture = nullptr;    // 1005

@@ -1,6 +1,7 @@
 // Scrubbing along the strip's ruler: ScrubToFrame shows each frame under the pointer at once
 // and EndScrub shows the frame reached as navigation does. Nothing is recorded on the way, so
-// a scrub changes neither the animation nor its histories.
+// a scrub changes neither the animation nor its histories. Each frame passed plays the
+// stretch of sound under it.
 #include "TavimoroView.h"
 
 void CTavimoroView::ScrubToFrame(int n) {
@@ -26,6 +27,16 @@ void CTavimoroView::ScrubToFrame(int n) {
     m_dcCompose.BitBlt(0, 0, m_nWidth, m_nHeight, GetActiveFrameDC(), 0, 0, SRCCOPY);
     m_dcCompose.RestoreDC(saved);
     PresentCanvas();
+    if (m_doc.GetSound()) {
+        const auto shown = [this](int i) {
+            const int time = m_doc.GetFrameTime(i);
+            return time != 0 ? time : m_doc.GetDefaultTime();
+        };
+        int start = 0;
+        for (int i = 0; i < n; ++i)
+            start += shown(i);
+        m_host.PlaySoundStretch(start, shown(n));
+    }
 }
 
 void CTavimoroView::EndScrub() {
