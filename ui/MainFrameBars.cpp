@@ -134,6 +134,7 @@ void CMainFrame::CreateStatusBar() {
     for (int pane : PANES_BY_IMPORTANCE)
         byImportance.push_back(panes[pane]);
     m_pPaneFitter = new CStatusPaneFitter(bar, panes[0], std::move(byImportance));
+    new CStatusTipRouter(this, panes[0], READY_TEXT);
     // After a prompt shown on hover, the idle text comes back.
     connect(bar, &QStatusBar::messageChanged, this, [this](const QString& message) {
         if (message.isEmpty())

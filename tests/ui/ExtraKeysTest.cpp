@@ -1,11 +1,12 @@
 // The keys added beside the documented ones: Ctrl+Shift+Z, Ctrl+Shift+S, Ctrl+Q, the zoom
-// keys, and Enter or Escape in a toolbar field handing the keyboard back to the canvas. The
+// keys, and a toolbar field keeping only the keys that edit its number. The
 // documented keys and menu texts stay as they were.
 #include "CommandIds.h"
 #include "CommandTable.h"
 #include "ShellFixture.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QSpinBox>
 
 #include <vector>
@@ -116,6 +117,39 @@ private slots:
             QTest::keyClick(f.m_pCanvas, Qt::Key_Right);
             QCOMPARE(f.View().m_nFrame, 1);
         }
+    }
+
+    // A letter typed in a field is the window's command, not a refused character, and the
+    // keyboard is the canvas's again; a key no command takes is not typed into the field.
+    void lettersInAFieldReachTheWindow() {
+        CShellFixture f(2);
+        QVERIFY(f.Show());
+        QSpinBox* zoom = f.m_frame.GetField(IDC_ZOOM);
+        zoom->setFocus();
+        zoom->selectAll();
+        QTest::keyClicks(zoom, "3");
+        QTest::keyClick(zoom, Qt::Key_N); // negative
+        QCOMPARE(f.View().m_nZoom, 3);
+        QVERIFY(FrameIsBlack(f.m_doc));
+        QVERIFY(f.m_pCanvas->hasFocus());
+
+        zoom->setFocus();
+        QTest::keyClick(zoom, Qt::Key_J);
+        QCOMPARE(zoom->text(), QString("3"));
+        QVERIFY(f.m_pCanvas->hasFocus());
+    }
+
+    // A click anywhere in a field selects its value, so what is typed replaces it.
+    void aClickIntoAFieldSelectsItsValue() {
+        CShellFixture f(2);
+        QVERIFY(f.Show());
+        QSpinBox* zoom = f.m_frame.GetField(IDC_ZOOM);
+        auto* edit = zoom->findChild<QLineEdit*>();
+        QVERIFY(edit);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(2, edit->height() / 2));
+        QTRY_COMPARE(edit->selectedText(), QString("2"));
+        QTest::keyClicks(zoom, "4");
+        QCOMPARE(f.View().m_nZoom, 4);
     }
 };
 

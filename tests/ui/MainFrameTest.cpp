@@ -8,6 +8,7 @@
 #include "MemoryViewer.h"
 #include "PictureSource.h"
 #include "ShellDialogs.h"
+#include "StatusPanes.h"
 #include "TavimoroView.h"
 #include "TonePattern.h"
 
@@ -21,6 +22,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusTipEvent>
+#include <QToolTip>
 #include <QMimeData>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -190,15 +193,16 @@ private slots:
         QVERIFY(f.m_frame.GetField(IDC_DURATION)->toolTip().endsWith("in hundredths of a second"));
     }
 
-    // A narrow window keeps the frame number whole and lets the less important panes give
-    // way, the default time first; whatever is shown stands whole and apart, and a wide
-    // window shows every pane.
+    // A narrow window keeps the frame number whole and cuts the less important panes short,
+    // with their whole text as tooltip, before any gives way, the rate first, then the
+    // default time; whatever is shown stands apart, and a wide window shows every pane.
     void statusPanesGiveWayInNarrowWindows_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("fewestHidden");
         QTest::addColumn<int>("mostHidden");
         QTest::newRow("wide") << 1400 << 0 << 0;
-        QTest::newRow("640") << 640 << 2 << 3;
+        QTest::newRow("800") << 800 << 0 << 0;
+        QTest::newRow("640") << 640 << 0 << 3;
         QTest::newRow("300") << 300 << 4 << 4;
     }
     void statusPanesGiveWayInNarrowWindows() {
@@ -227,13 +231,24 @@ private slots:
         QTRY_VERIFY2(sortPanes(), qPrintable(hidden.join(", ")));
         for (qsizetype i = 0; i < hidden.size(); ++i)
             QVERIFY2(hidden.contains(giveWayOrder[i]), qPrintable(hidden.join(", ")));
-        for (QLabel* pane : shown) {
-            if (pane->text() != "Ready")
-                QVERIFY2(pane->width() >= pane->fontMetrics().horizontalAdvance(pane->text()),
-                         qPrintable(pane->text()));
+        // The frame number stands whole; another pane is whole or cut short (its tooltip
+        // has the rest). The layout follows the panes' new widths an event later.
+        const auto whole = [](QLabel* pane) {
+            return pane->width() >= pane->fontMetrics().horizontalAdvance(pane->text());
+        };
+        QTRY_VERIFY2(std::all_of(shown.begin(), shown.end(),
+                                 [&](QLabel* pane) {
+                                     if (pane->text() == "Ready")
+                                         return true;
+                                     if (pane->text().startsWith("Frame: "))
+                                         return whole(pane);
+                                     return whole(pane) ||
+                                            static_cast<CStatusPane*>(pane)->IsElided();
+                                 }),
+                     qPrintable(hidden.join(", ")));
+        for (QLabel* pane : shown)
             for (QLabel* other : shown)
                 QVERIFY(other == pane || !other->geometry().intersects(pane->geometry()));
-        }
     }
 
     void durationFieldStoresTheFrameTime() {
@@ -581,7 +596,11 @@ private slots:
         QStringList texts;
         for (QAction* action : exportMenu->actions())
             texts << action->text();
-        QCOMPARE(texts, (QStringList{"*.gif", "*.bmp", "*.png"}));
+        // The documented three first, then what was added after them.
+        QCOMPARE(texts, (QStringList{"*.gif", "*.bmp", "*.png", "*.gif, optimised",
+                                     "MP4 video (*.mp4)...", "WebM video (*.webm)...",
+                                     "Animated WebP (*.webp)...", "",
+                                     "Ink and paper colours..."}));
         QCOMPARE(exportMenu->actions().at(2), f.m_frame.GetAction(ID_FILE_EXPORT_PNG));
         QCOMPARE(f.m_frame.GetAction(ID_FILE_EXPORT_PNG)->statusTip(),
                  QString("Saves the animation as a sequence of PNG files"));
@@ -742,6 +761,28 @@ private slots:
         QVERIFY(hasPixel(next, reddish) && !hasPixel(next, bluish));
     }
 
+    // A prompt longer than the room left of the panes is cut with an ellipsis in the message
+    // pane, every pane stays, and the pane's tooltip gives the whole prompt.
+    void longPromptsAreCutWithTheWholeTextInATooltip() {
+        CFrameFixture f;
+        QVERIFY(f.Show());
+        f.m_frame.resize(800, 480);
+        QTRY_COMPARE(f.m_frame.statusBar()->width(), 800);
+        const QString prompt = PromptStatusTip(FindCommand(ID_FILE_EXPORT_COLOURS)->strPrompt) +
+                               " " + PromptStatusTip(FindCommand(ID_FILE_SAVE_AS)->strPrompt);
+        QStatusTipEvent hover(prompt);
+        QCoreApplication::sendEvent(&f.m_frame, &hover);
+        CStatusPane* message = nullptr;
+        for (auto* pane : f.m_frame.statusBar()->findChildren<CStatusPane*>())
+            if (pane->text() == prompt)
+                message = pane;
+        QVERIFY(message);
+        QTRY_VERIFY(message->IsElided());
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), message->mapToGlobal(QPoint(2, 2)));
+        QCoreApplication::sendEvent(message, &help);
+        QTRY_COMPARE(QToolTip::text(), prompt);
+    }
+
     void cursorTextAndHoverPrompts() {
         CFrameFixture f;
         f.m_frame.ShowCursorText("12,34");
@@ -749,7 +790,9 @@ private slots:
         f.m_frame.GetAction(ID_FILE_SAVE)->showStatusText(&f.m_frame);
         QCOMPARE(f.m_frame.GetStatusPaneText(0), QString("Save the animation"));
         QCOMPARE(f.m_frame.GetAction(ID_FILE_SAVE)->toolTip(), QString("Save"));
-        f.m_frame.statusBar()->clearMessage();
+        // The pointer leaves the command.
+        QStatusTipEvent left{QString()};
+        QCoreApplication::sendEvent(&f.m_frame, &left);
         QCOMPARE(f.m_frame.GetStatusPaneText(0), QString("Ready"));
     }
 
