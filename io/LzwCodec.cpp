@@ -16,6 +16,14 @@ constexpr unsigned MAX_CODE_WIDTH = 12;
 constexpr unsigned TABLE_SIZE = 1u << MAX_CODE_WIDTH; // codes 0..4095
 // Keys of the strings of nine pixels: a leading 1, the first pixel, then eight more.
 constexpr unsigned START_KEYS = 1u << 9;
+// A code's entry in the decoder's table: the first pixels of its string from the top of the
+// word, and in the low byte its length when that is at most SHORT_STRING, LONG_STRING when
+// it is longer (the length is kept aside), 0 for a code that is no string (the clear and end
+// codes, roots that are no pixel).
+constexpr std::uint64_t TOP_PIXEL = std::uint64_t{1} << 63;
+constexpr std::uint64_t LENGTH_BITS = 0xFF;
+constexpr std::size_t SHORT_STRING = 56;
+constexpr std::uint64_t LONG_STRING = SHORT_STRING + 1;
 
 std::size_t GetRowStride(int rowWidth) {
     return (static_cast<std::size_t>(rowWidth) + 15) / 16 * 2;
@@ -402,8 +410,165 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
     return result;
 }
 
+namespace {
+
+// Where a decoding stands between codes.
+struct CDecodeState {
+    std::size_t m_nBitPos = 0;
+    unsigned m_nCodeWidth = 0;
+    unsigned m_nNextCode = 0;
+    // The previous code's entry and length; a length of 0 while there is none (at the start
+    // and after a clear), when the next code must be a root.
+    std::uint64_t m_nPrevEntry = 0;
+    std::size_t m_nPrevLength = 0;
+};
+
+// The tables of a decoder, by code.
+struct CDecodeTables {
+    std::uint64_t* m_pEntry;
+    std::uint32_t* m_pOffset; // of a long string
+    std::uint16_t* m_pLength; // of a long string
+};
+
+// The next code's entry: the previous string and the first pixel of the one that follows
+// it, which starts at start, right after the previous one. A long string's length and place
+// are kept aside. Once the table is full, decoding goes on without defining codes.
+inline void DefineCode(CDecodeState& state, const CDecodeTables& tables, std::uint64_t firstPixel,
+                       std::size_t start) {
+    const unsigned code = state.m_nNextCode;
+    if (code >= TABLE_SIZE)
+        return;
+    const std::size_t prevLength = state.m_nPrevLength;
+    if (prevLength < SHORT_STRING) {
+        tables.m_pEntry[code] = (state.m_nPrevEntry | firstPixel >> prevLength) + 1;
+    } else {
+        tables.m_pEntry[code] = (state.m_nPrevEntry & ~LENGTH_BITS) | LONG_STRING;
+        tables.m_pLength[code] = static_cast<std::uint16_t>(prevLength + 1);
+        tables.m_pOffset[code] = static_cast<std::uint32_t>(start - prevLength);
+    }
+    state.m_nNextCode = code + 1;
+    if (code + 1 == (1u << state.m_nCodeWidth) && state.m_nCodeWidth < MAX_CODE_WIDTH)
+        ++state.m_nCodeWidth;
+}
+
+// Decodes at most count codes of short strings already known, all of one width, while the
+// table grows by one code each (kDefine) or stays full; returns how many were left when a
+// code of another kind came. The caller makes sure that the input holds eight bytes at every
+// code's place, that the frame has room for count short strings and that no code in between
+// changes the width. The width is a constant here, so that the whole state stays in
+// registers.
+template <unsigned WIDTH, bool kDefine>
+std::size_t DecodeShortCodes(const std::uint8_t* in, std::uint64_t* entryOf, std::size_t count,
+                             CPixelAppender& output, CDecodeState& saved) {
+    std::size_t bitPos = saved.m_nBitPos;
+    unsigned nextCode = saved.m_nNextCode;
+    std::uint64_t prevEntry = saved.m_nPrevEntry;
+    std::size_t prevLength = saved.m_nPrevLength;
+    CPixelAppender pixels = output;
+    for (; count > 0; --count) {
+        std::uint64_t word;
+        std::memcpy(&word, in + (bitPos >> 3), 8);
+        const unsigned code = static_cast<unsigned>(word >> (bitPos & 7)) & ((1u << WIDTH) - 1);
+        if (code >= nextCode)
+            break;
+        const std::uint64_t entry = entryOf[code];
+        // Only strings shorter than SHORT_STRING: the next code's entry can extend them.
+        const std::size_t length = entry & LENGTH_BITS;
+        if (length - 1 >= SHORT_STRING - 1)
+            break;
+        // Every previous string is as short: the run starts after one and stops before a
+        // longer one.
+        if (kDefine)
+            entryOf[nextCode++] = (prevEntry | (entry & TOP_PIXEL) >> prevLength) + 1;
+        pixels.Put(entry & ~LENGTH_BITS, static_cast<unsigned>(length));
+        bitPos += WIDTH;
+        prevEntry = entry;
+        prevLength = length;
+    }
+    saved.m_nBitPos = bitPos;
+    saved.m_nNextCode = nextCode;
+    saved.m_nPrevEntry = prevEntry;
+    saved.m_nPrevLength = prevLength;
+    output = pixels;
+    return count;
+}
+
+template <unsigned WIDTH>
+std::size_t DecodeShortCodesOfWidth(const std::uint8_t* in, std::uint64_t* entryOf,
+                                    std::size_t count, CPixelAppender& output,
+                                    CDecodeState& state) {
+    if (state.m_nNextCode < TABLE_SIZE)
+        return DecodeShortCodes<WIDTH, true>(in, entryOf, count, output, state);
+    return DecodeShortCodes<WIDTH, false>(in, entryOf, count, output, state);
+}
+
+using ShortCodeDecoder = std::size_t (*)(const std::uint8_t*, std::uint64_t*, std::size_t,
+                                         CPixelAppender&, CDecodeState&);
+// By code width, 3 to 12.
+constexpr ShortCodeDecoder SHORT_CODE_DECODERS[] = {
+    DecodeShortCodesOfWidth<3>, DecodeShortCodesOfWidth<4>,  DecodeShortCodesOfWidth<5>,
+    DecodeShortCodesOfWidth<6>, DecodeShortCodesOfWidth<7>,  DecodeShortCodesOfWidth<8>,
+    DecodeShortCodesOfWidth<9>, DecodeShortCodesOfWidth<10>, DecodeShortCodesOfWidth<11>,
+    DecodeShortCodesOfWidth<12>};
+
+// Decodes codes of strings already known while eight bytes of input can be read at once and
+// the string fits the frame: short strings in runs of one width, a long one on its own. It
+// stops at any other code, which the careful step takes.
+void DecodeKnownCodes(const std::uint8_t* in, std::size_t fastBits, std::size_t pixelCount,
+                      const CDecodeTables& tables, CPixelAppender& pixels, CDecodeState& state) {
+    while (state.m_nPrevLength != 0 && state.m_nBitPos < fastBits) {
+        // After a short string, a run of them; after a long one, one code at a time.
+        if (state.m_nPrevLength < SHORT_STRING) {
+            // Codes that certainly find eight bytes of input, room for a short string, and
+            // no change of width before them.
+            std::size_t count =
+                std::min((fastBits - state.m_nBitPos + MAX_CODE_WIDTH - 1) / MAX_CODE_WIDTH,
+                         (pixelCount - pixels.GetPosition()) / SHORT_STRING);
+            if (state.m_nNextCode < TABLE_SIZE)
+                count =
+                    std::min<std::size_t>(count, (1u << state.m_nCodeWidth) - state.m_nNextCode);
+            if (count > 0) {
+                const std::size_t left = SHORT_CODE_DECODERS[state.m_nCodeWidth - 3](
+                    in, tables.m_pEntry, count, pixels, state);
+                if (state.m_nNextCode == (1u << state.m_nCodeWidth) &&
+                    state.m_nCodeWidth < MAX_CODE_WIDTH)
+                    ++state.m_nCodeWidth;
+                if (left == 0)
+                    continue;
+            }
+        }
+        // The code that stopped the run, or one after a long string, or one where a run cannot
+        // start: any known string that fits is taken here.
+        std::uint64_t word;
+        std::memcpy(&word, in + (state.m_nBitPos >> 3), 8);
+        const unsigned code =
+            static_cast<unsigned>(word >> (state.m_nBitPos & 7)) & ((1u << state.m_nCodeWidth) - 1);
+        if (code >= state.m_nNextCode)
+            return;
+        const std::uint64_t entry = tables.m_pEntry[code];
+        const std::size_t position = pixels.GetPosition();
+        std::size_t length = entry & LENGTH_BITS;
+        if (length == 0)
+            return;
+        if (length == LONG_STRING)
+            length = tables.m_pLength[code];
+        if (length > pixelCount - position)
+            return;
+        if (length <= SHORT_STRING)
+            pixels.Put(entry & ~LENGTH_BITS, static_cast<unsigned>(length));
+        else
+            pixels.Copy(tables.m_pOffset[code], length);
+        state.m_nBitPos += state.m_nCodeWidth;
+        DefineCode(state, tables, entry & TOP_PIXEL, position);
+        state.m_nPrevEntry = entry;
+        state.m_nPrevLength = length;
+    }
+}
+
+} // namespace
+
 CLzwDecoder::CLzwDecoder()
-    : m_offsetTable(TABLE_SIZE, 0), m_lengthTable(TABLE_SIZE, 0), m_firstTable(TABLE_SIZE, 0) {}
+    : m_entryTable(TABLE_SIZE, 0), m_offsetTable(TABLE_SIZE, 0), m_lengthTable(TABLE_SIZE, 0) {}
 
 CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::size_t pixelCount,
                                int rowWidth, int bitsPerPixel, std::uint8_t* out,
@@ -418,17 +583,13 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
         return result;
 
     const CStreamCodes codes(bitsPerPixel);
-    unsigned codeWidth = codes.minCodeSize + 1;
-    unsigned nextCode = codes.firstFree;
-    std::uint32_t* offsetOf = m_offsetTable.data();
-    std::uint16_t* lengthOf = m_lengthTable.data();
-    std::uint8_t* firstOf = m_firstTable.data();
-    for (unsigned code = 0; code < codes.clearCode; ++code) {
-        lengthOf[code] = 1;
-        firstOf[code] = static_cast<std::uint8_t>(code);
-    }
-    unsigned prevCode = NO_CODE;
-    std::size_t prevStart = 0;
+    const CDecodeTables tables{m_entryTable.data(), m_offsetTable.data(), m_lengthTable.data()};
+    std::uint64_t* entryOf = tables.m_pEntry;
+    for (unsigned code = 0; code < codes.firstFree; ++code)
+        entryOf[code] = code == 0 ? 1 : code == 1 ? TOP_PIXEL | 1 : 0;
+    CDecodeState state;
+    state.m_nCodeWidth = codes.minCodeSize + 1;
+    state.m_nNextCode = codes.firstFree;
 
     // Whole-word reads and writes may reach 8 bytes past the last pixel.
     const std::size_t pixelBytes = (pixelCount + 7) / 8 + 16;
@@ -436,10 +597,13 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
         m_pixels.resize(pixelBytes);
     CPixelAppender pixels(m_pixels.data());
 
-    std::size_t bitPos = 0;
+    const std::size_t fastBits = inSize >= 8 ? (inSize - 7) * 8 : 0;
     ELzwStatus status = LZW_OK;
     for (;;) {
-        const std::size_t bytePos = bitPos >> 3;
+        DecodeKnownCodes(in, fastBits, pixelCount, tables, pixels, state);
+
+        // The careful step: one code of any kind, the input's end and the frame's checked.
+        const std::size_t bytePos = state.m_nBitPos >> 3;
         if (bytePos >= inSize) {
             status = LZW_NO_END_CODE;
             break;
@@ -455,34 +619,37 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
             if (bytePos + 2 < inSize)
                 window |= static_cast<std::uint32_t>(in[bytePos + 2]) << 16;
         }
-        const unsigned code = (window >> (bitPos & 7)) & ((1u << codeWidth) - 1);
-        bitPos += codeWidth;
+        const unsigned code = (window >> (state.m_nBitPos & 7)) & ((1u << state.m_nCodeWidth) - 1);
+        state.m_nBitPos += state.m_nCodeWidth;
 
         if (code == codes.endCode) {
             status = pixels.GetPosition() == pixelCount ? LZW_OK : LZW_TOO_FEW_PIXELS;
             break;
         }
         if (code == codes.clearCode) {
-            nextCode = codes.firstFree;
-            codeWidth = codes.minCodeSize + 1;
-            prevCode = NO_CODE;
+            state.m_nNextCode = codes.firstFree;
+            state.m_nCodeWidth = codes.minCodeSize + 1;
+            state.m_nPrevLength = 0;
             continue;
         }
 
         // The string: a root pixel, a known code, or the code this very step defines (the
         // previous string and its own first pixel).
+        std::uint64_t entry = 0;
         std::size_t length;
-        unsigned firstPixel;
-        if (code < nextCode) {
+        std::uint64_t firstPixel;
+        if (code < state.m_nNextCode) {
             if (code < codes.clearCode && code > 1) {
                 status = LZW_BAD_PIXEL;
                 break;
             }
-            length = lengthOf[code];
-            firstPixel = firstOf[code];
-        } else if (code == nextCode && prevCode != NO_CODE) {
-            length = lengthOf[prevCode] + std::size_t{1};
-            firstPixel = firstOf[prevCode];
+            entry = entryOf[code];
+            length =
+                (entry & LENGTH_BITS) == LONG_STRING ? tables.m_pLength[code] : entry & LENGTH_BITS;
+            firstPixel = entry & TOP_PIXEL;
+        } else if (code == state.m_nNextCode && state.m_nPrevLength != 0) {
+            length = state.m_nPrevLength + 1;
+            firstPixel = state.m_nPrevEntry & TOP_PIXEL;
         } else {
             status = LZW_BAD_CODE;
             break;
@@ -490,35 +657,26 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
 
         const std::size_t start = pixels.GetPosition();
         const std::size_t take = std::min(length, pixelCount - start);
-        if (code < codes.clearCode) {
-            if (take)
-                pixels.Put(std::uint64_t{code} << 63, 1);
-        } else if (code < nextCode) {
-            if (take)
-                pixels.Copy(offsetOf[code], take);
+        if (take == 0) {
+        } else if (code < state.m_nNextCode && length <= SHORT_STRING) {
+            pixels.Put(entry & ~(~std::uint64_t{0} >> take), static_cast<unsigned>(take));
+        } else if (code < state.m_nNextCode) {
+            pixels.Copy(tables.m_pOffset[code], take);
         } else {
-            pixels.Copy(prevStart, std::min(take, length - 1));
+            // The previous string lies just before this one.
+            pixels.Copy(start - state.m_nPrevLength, std::min(take, length - 1));
             if (take == length)
-                pixels.Put(std::uint64_t{firstPixel} << 63, 1);
+                pixels.Put(firstPixel, 1);
         }
         if (take < length) {
             status = LZW_TOO_MANY_PIXELS;
             break;
         }
-
-        // The new string is the previous one and this one's first pixel, and that is where
-        // the previous one was put. Once the table is full, decoding goes on without
-        // defining codes.
-        if (prevCode != NO_CODE && nextCode < TABLE_SIZE) {
-            offsetOf[nextCode] = static_cast<std::uint32_t>(prevStart);
-            lengthOf[nextCode] = static_cast<std::uint16_t>(lengthOf[prevCode] + 1);
-            firstOf[nextCode] = static_cast<std::uint8_t>(firstOf[prevCode]);
-            ++nextCode;
-        }
-        prevCode = code;
-        prevStart = start;
-        if (nextCode == (1u << codeWidth) && codeWidth < MAX_CODE_WIDTH)
-            ++codeWidth;
+        if (state.m_nPrevLength != 0)
+            DefineCode(state, tables, firstPixel, start);
+        // A code new in this step has just been defined.
+        state.m_nPrevEntry = entryOf[code];
+        state.m_nPrevLength = length;
     }
     const std::size_t decoded = pixels.GetPosition();
     SpreadIntoRows(m_pixels.data(), decoded, static_cast<std::size_t>(rowWidth),
@@ -526,6 +684,6 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
 
     result.m_nStatus = status;
     result.m_nPixels = decoded;
-    result.m_nLength = std::min(inSize, (bitPos + 7) / 8);
+    result.m_nLength = std::min(inSize, (state.m_nBitPos + 7) / 8);
     return result;
 }

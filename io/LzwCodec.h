@@ -112,11 +112,12 @@ public:
                       int rowWidth, int bitsPerPixel, std::uint8_t* out, std::size_t outSize);
 
 private:
-    // Every string is already in the output, where its code was first decoded: a code is
-    // copied from there as whole words of bits instead of being unwound pixel by pixel.
-    std::vector<std::uint32_t> m_offsetTable; // pixel position of the string in m_pixels
-    std::vector<std::uint16_t> m_lengthTable; // its length in pixels
-    std::vector<std::uint8_t> m_firstTable;   // its first pixel
+    // Each code's string: its first pixels and, for a short one, its length in one word (a
+    // short string is put from there in one step); its length, and where in m_pixels it was
+    // first decoded (a long string is copied from there as whole words of bits).
+    std::vector<std::uint64_t> m_entryTable;
+    std::vector<std::uint32_t> m_offsetTable;
+    std::vector<std::uint16_t> m_lengthTable;
     // The pixels one after another, without row padding, plus room for whole-word access.
     // Grows to the largest frame decoded so far, then stays.
     std::vector<std::uint8_t> m_pixels;

@@ -666,3 +666,186 @@ TEST(LzwCodec, RefusesBuffersAndArgumentsItCannotServe) {
     EXPECT_EQ(empty.m_nLength, 1u);
     EXPECT_EQ(decoder.Decode(out.data(), empty.m_nLength, 0, 8, 1, nullptr, 0).m_nStatus, LZW_OK);
 }
+
+namespace {
+
+struct CDecoded {
+    ELzwStatus m_nStatus = LZW_OK;
+    std::size_t m_nPixels = 0;
+    std::size_t m_nLength = 0;
+    Bytes m_out;
+};
+
+// What Decode must give, found the slow way: each code's string unwound through its
+// prefixes and laid down one pixel at a time, every check in the order the format implies.
+CDecoded DecodeSlowly(const Bytes& in, std::size_t pixelCount, int width, int bitsPerPixel,
+                      Bytes out) {
+    const unsigned clear = 1u << (bitsPerPixel == 1 ? 2 : bitsPerPixel), end = clear + 1;
+    constexpr unsigned NONE = 0xFFFF;
+    std::vector<unsigned> prefixOf(4096, NONE), suffixOf(4096);
+    for (unsigned root = 0; root < clear; ++root)
+        suffixOf[root] = root;
+    const unsigned firstCodeWidth = bitsPerPixel == 1 ? 3 : bitsPerPixel + 1;
+    unsigned codeWidth = firstCodeWidth, next = clear + 2, prev = NONE;
+    std::size_t bitPos = 0;
+    CDecoded result;
+    auto unwind = [&](unsigned code) {
+        std::vector<unsigned> string;
+        for (; code != NONE; code = prefixOf[code])
+            string.push_back(suffixOf[code]);
+        std::reverse(string.begin(), string.end());
+        return string;
+    };
+    for (;;) {
+        if (bitPos / 8 >= in.size()) {
+            result.m_nStatus = LZW_NO_END_CODE;
+            break;
+        }
+        unsigned code = 0;
+        for (unsigned i = 0; i < codeWidth; ++i, ++bitPos)
+            if (bitPos / 8 < in.size())
+                code |= ((in[bitPos / 8] >> (bitPos % 8)) & 1u) << i;
+        if (code == end) {
+            result.m_nStatus = result.m_nPixels == pixelCount ? LZW_OK : LZW_TOO_FEW_PIXELS;
+            break;
+        }
+        if (code == clear) {
+            codeWidth = firstCodeWidth;
+            next = clear + 2;
+            prev = NONE;
+            continue;
+        }
+        std::vector<unsigned> string;
+        if (code < next) {
+            if (code < clear && code > 1) {
+                result.m_nStatus = LZW_BAD_PIXEL;
+                break;
+            }
+            string = unwind(code);
+        } else if (code == next && prev != NONE) {
+            string = unwind(prev);
+            string.push_back(string.front());
+        } else {
+            result.m_nStatus = LZW_BAD_CODE;
+            break;
+        }
+        for (unsigned pixel : string) {
+            if (result.m_nPixels == pixelCount) {
+                result.m_nStatus = LZW_TOO_MANY_PIXELS;
+                break;
+            }
+            const std::size_t x = result.m_nPixels % width, y = result.m_nPixels / width;
+            std::uint8_t& byte = out[y * lzw_reference::GetStride(width) + x / 8];
+            if (x % 8 == 0)
+                byte = 0;
+            byte |= static_cast<std::uint8_t>(pixel << (7 - x % 8));
+            ++result.m_nPixels;
+        }
+        if (result.m_nStatus == LZW_TOO_MANY_PIXELS)
+            break;
+        if (prev != NONE && next < 4096) {
+            prefixOf[next] = prev;
+            suffixOf[next] = string.front();
+            ++next;
+        }
+        prev = code;
+        if (next == (1u << codeWidth) && codeWidth < 12)
+            ++codeWidth;
+    }
+    result.m_nLength = std::min(in.size(), (bitPos + 7) / 8);
+    result.m_out = std::move(out);
+    return result;
+}
+
+// One stream for both decoders: how it was made, and the frame it is decoded into.
+struct CStreamCase {
+    std::string m_strName;
+    Bytes m_stream;
+    int m_nWidth;
+    std::size_t m_nPixels;
+    int m_nBitsPerPixel = 1;
+};
+
+// Single-colour runs of every length make strings of every length, across the short and
+// long kinds; the stream is also cut, bit-flipped and decoded into frames too small and too
+// large for it.
+std::vector<CStreamCase> MakeStreamCases() {
+    std::vector<CStreamCase> cases;
+    std::mt19937 rng(7);
+    CLzwEncoder encoder;
+    auto add = [&](const std::string& name, const CTestFrame& frame) {
+        const Bytes stream = Encode(encoder, frame);
+        const std::size_t pixels = frame.GetPixelCount();
+        const int width = frame.m_nWidth;
+        cases.push_back({name, stream, width, pixels});
+        cases.push_back({name + ", frame one pixel short", stream, width, pixels - 1});
+        cases.push_back({name + ", frame a row short", stream, width, pixels - width});
+        cases.push_back({name + ", frame a row longer", stream, width, pixels + width});
+        for (int cut = 0; cut < 6; ++cut) {
+            const std::size_t at = rng() % stream.size();
+            cases.push_back({name + ", cut to " + std::to_string(at),
+                             Bytes(stream.begin(), stream.begin() + at), width, pixels});
+        }
+        for (int flip = 0; flip < 6; ++flip) {
+            Bytes damaged = stream;
+            damaged[rng() % damaged.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+            cases.push_back({name + ", a bit flipped", damaged, width, pixels});
+        }
+    };
+    for (int width : {7, 64, 320, 1024}) {
+        const int height = std::max(3, 80000 / width);
+        add("noise " + std::to_string(width), MakePicture(PIC_NOISE, width, height, width));
+        add("runs " + std::to_string(width), MakeRuns(width, height, width));
+        add("pattern " + std::to_string(width), MakePattern(width, height));
+        add("white " + std::to_string(width), MakePicture(PIC_WHITE, width, height));
+        add("line art " + std::to_string(width), MakePicture(PIC_LINE_ART, width, height));
+    }
+    // Random bytes: mostly bad codes early, now and then long runs of good ones.
+    for (int i = 0; i < 300; ++i) {
+        Bytes stream(1 + rng() % 300);
+        for (std::uint8_t& byte : stream)
+            byte = static_cast<std::uint8_t>(rng() & rng());
+        const int width = 1 + static_cast<int>(rng() % 70);
+        cases.push_back({"random bytes " + std::to_string(i), stream, width,
+                         static_cast<std::size_t>(width) * (1 + rng() % 40),
+                         i % 10 == 0 ? 1 + static_cast<int>(rng() % 8) : 1});
+    }
+    // Strings that end in their own first pixel, code after code (the code being defined
+    // is sent each time), up to the full table and past it without a clear.
+    std::vector<std::pair<unsigned, unsigned>> kwkwk = {{4, 3}, {1, 3}};
+    unsigned width = 3;
+    for (unsigned next = 6; next < 4200; ++next) {
+        kwkwk.push_back({std::min(next, 4095u), width});
+        if (next + 1 == (1u << width) && width < 12)
+            ++width;
+    }
+    const Bytes longStream = PackCodes(kwkwk);
+    cases.push_back({"strings ending in their first pixel", longStream, 1000, 3000000});
+    cases.push_back({"the same, overflowing the frame", longStream, 1000, 1000000});
+    return cases;
+}
+
+} // namespace
+
+// The decoder's fast loops against the slow decoding above: status, pixels, bytes read and
+// every output byte, a pad byte's old value included, for encoder output, damaged and cut
+// streams, frames that are too small or too large, and random bytes.
+TEST(LzwCodec, DecoderMatchesTheSlowDecodingOfAnyStream) {
+    CLzwDecoder decoder;
+    for (const CStreamCase& c : MakeStreamCases()) {
+        SCOPED_TRACE(c.m_strName);
+        const std::size_t bytes = GetLzwFrameBytes(c.m_nPixels, c.m_nWidth);
+        const Bytes start(bytes, 0x5A);
+        const CDecoded expected =
+            DecodeSlowly(c.m_stream, c.m_nPixels, c.m_nWidth, c.m_nBitsPerPixel, start);
+        Bytes out(start);
+        const Bytes input(c.m_stream);
+        const CLzwResult result =
+            decoder.Decode(input.data(), input.size(), c.m_nPixels, c.m_nWidth, c.m_nBitsPerPixel,
+                           out.data(), out.size());
+        EXPECT_EQ(result.m_nStatus, expected.m_nStatus) << GetLzwStatusText(result.m_nStatus);
+        EXPECT_EQ(result.m_nPixels, expected.m_nPixels);
+        EXPECT_EQ(result.m_nLength, expected.m_nLength);
+        EXPECT_TRUE(out == expected.m_out) << "the decoded bytes differ";
+    }
+}
