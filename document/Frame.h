@@ -5,6 +5,9 @@
 #include "Bitmap.h"
 #include "DC.h"
 
+#include <cstdint>
+#include <memory>
+
 class CFrame {
 public:
     // A white frame of the given size with time exposure 0.
@@ -15,6 +18,8 @@ public:
     // A frame whose bitmap bytes the caller writes next, all of them; time exposure 0.
     struct CToFill {};
     CFrame(int width, int height, CToFill);
+    // A frame drawn in place on bits that keeper holds (CBitmap::BorrowBits); time exposure 0.
+    CFrame(int width, int height, std::uint8_t* bits, std::shared_ptr<void> keeper);
     virtual ~CFrame();
     CFrame(const CFrame&) = delete;
     CFrame& operator=(const CFrame&) = delete;

@@ -5,6 +5,7 @@
 #include "DocumentBudget.h"
 #include "DocumentErrors.h"
 #include "LzwCodec.h"
+#include "MappedFile.h"
 #include "PixelHelpers.h"
 #include "TavimoroDoc.h"
 
@@ -18,6 +19,78 @@ namespace {
 }
 
 constexpr int MAX_FIELD = 0xFFFF;
+
+std::uint32_t LittleEndian(const std::uint8_t* p, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = value << 8 | p[i];
+    return value;
+}
+
+bool IsSameHeader(const CTvmHeader& a, const CTvmHeader& b) {
+    return a.nVersion == b.nVersion && a.nFrames == b.nFrames && a.nWidth == b.nWidth &&
+           a.nHeight == b.nHeight && a.nDefaultTime == b.nDefaultTime && a.nMemory == b.nMemory;
+}
+
+// The header read again from the file about to be mapped: it must be the one the archive
+// read, ending where the archive stands.
+bool HasHeader(const CMappedFile& file, const CTvmHeader& header, std::uint64_t end) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(end));
+    if (!file.ReadAt(0, bytes.data(), bytes.size()))
+        return false;
+    CMemorySource source(bytes);
+    CArchive ar(source);
+    try {
+        return IsSameHeader(ReadTvmHeader(ar), header) && ar.GetPosition() == end;
+    } catch (const CArchiveException&) {
+        return false;
+    }
+}
+
+// Frames and memory entries drawn in place on the file's own pages (MappedFile.h), for a
+// version 003 file of whole raw records that the archive has read the header of. False,
+// with nothing added and the archive untouched, where the file cannot be mapped.
+bool MapWholeRecords(CArchive& ar, const CTvmHeader& header, std::size_t size,
+                     std::vector<std::unique_ptr<CFrame>>& frames,
+                     std::vector<std::unique_ptr<CBitmap>>& memory) {
+    const auto length = ar.GetLength();
+    // Records of an even length keep every row 2-byte aligned.
+    if (header.nVersion != 3 || size % 2 != 0 || !length || ar.GetFileName().empty())
+        return false;
+    const std::shared_ptr<CMappedFile> file = CMappedFile::Open(ar.GetFileName(), *length);
+    const std::uint64_t start = ar.GetPosition();
+    if (!file || !HasHeader(*file, header, start))
+        return false;
+    std::vector<std::unique_ptr<CFrame>> mappedFrames;
+    std::vector<std::unique_ptr<CBitmap>> mappedMemory;
+    std::uint64_t at = start;
+    std::uint8_t head[6];
+    for (int i = 0; i < header.nFrames; ++i, at += 6 + size) {
+        if (!file->ReadAt(at, head, 6) || LittleEndian(head + 2, 4) != size)
+            return false;
+        mappedFrames.push_back(std::make_unique<CFrame>(header.nWidth, header.nHeight,
+                                                        file->GetBytes() + at + 6, file));
+        mappedFrames.back()->m_timeExposure = static_cast<int>(LittleEndian(head, 2));
+    }
+    for (int i = 0; i < header.nMemory; ++i, at += 4 + size) {
+        if (!file->ReadAt(at, head, 4) || LittleEndian(head, 4) != size)
+            return false;
+        mappedMemory.push_back(std::make_unique<CBitmap>());
+        mappedMemory.back()->BorrowBits(header.nWidth, header.nHeight, file->GetBytes() + at + 4,
+                                        file);
+        mappedMemory.back()->SetBitmapDimension(header.nWidth, header.nHeight);
+    }
+    // A writer that came between the lease and the reads above may have changed the heads.
+    if (!file->IsLeaseHeld())
+        return false;
+    for (auto& frame : mappedFrames) {
+        frames.push_back(std::move(frame));
+        ar.StepProgress(static_cast<int>(frames.size()), header.nFrames);
+    }
+    for (auto& bitmap : mappedMemory)
+        memory.push_back(std::move(bitmap));
+    return true;
+}
 
 } // namespace
 
@@ -185,6 +258,8 @@ void CTvmRecordReader::ReadRecords(const CTvmHeader& header,
         (static_cast<std::uint64_t>(header.nFrames) + header.nMemory) * size;
     CheckDocumentNeed(m_ar, whole);
     std::uint64_t count = 0;
+    if (AreAllRecordsWhole(header) && MapWholeRecords(m_ar, header, size, frames, memory))
+        return;
     if (AreAllRecordsWhole(header)) {
         ReadWholeFrames(header.nFrames, frames);
         count = static_cast<std::uint64_t>(header.nFrames);

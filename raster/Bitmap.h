@@ -65,6 +65,13 @@ public:
     static constexpr int MAX_SIDE = 32767;
 
     CBitmap() = default;
+    // A copy owns its bytes, also when this bitmap borrows them; a move takes the borrow
+    // along and leaves the source empty, so two bitmaps never write the same bytes.
+    CBitmap(const CBitmap& other);
+    CBitmap& operator=(const CBitmap& other);
+    CBitmap(CBitmap&& other) noexcept;
+    CBitmap& operator=(CBitmap&& other) noexcept;
+    ~CBitmap() = default;
 
     // 1-bit (bitsPerPixel 1) or colour (bitsPerPixel 32) bitmap. bits, when given, holds
     // GetByteSize() bytes in the layout above; otherwise a 1-bit bitmap starts black (all 0)
@@ -77,6 +84,11 @@ public:
     bool CreateBitmapToFill(int width, int height);
     // Colour bitmap, black.
     bool CreateCompatibleBitmap(int width, int height);
+    // A 1-bit bitmap over GetByteSize() bytes at bits that someone else holds (a file's
+    // pages, say): drawing reads and writes them in place, and keeper keeps them alive while
+    // the bitmap uses them. Rows need only be 2-byte aligned. False as CreateBitmap.
+    bool BorrowBits(int width, int height, std::uint8_t* bits, std::shared_ptr<void> keeper);
+    bool IsBorrowing() const { return m_pBorrowed != nullptr; }
     void DeleteObject();
 
     bool IsNull() const { return m_nWidth == 0; }
@@ -89,9 +101,11 @@ public:
     std::size_t GetByteSize() const { return static_cast<std::size_t>(m_nStride) * m_nHeight; }
 
     // Raw access; rows of a colour bitmap are also reachable as words.
-    std::uint8_t* GetBits() { return reinterpret_cast<std::uint8_t*>(m_words.data()); }
+    std::uint8_t* GetBits() {
+        return m_pBorrowed ? m_pBorrowed : reinterpret_cast<std::uint8_t*>(m_words.data());
+    }
     const std::uint8_t* GetBits() const {
-        return reinterpret_cast<const std::uint8_t*>(m_words.data());
+        return m_pBorrowed ? m_pBorrowed : reinterpret_cast<const std::uint8_t*>(m_words.data());
     }
     std::uint8_t* GetRow(int y) { return GetBits() + static_cast<std::size_t>(y) * m_nStride; }
     const std::uint8_t* GetRow(int y) const {
@@ -126,4 +140,7 @@ private:
 
     // Words keep colour rows aligned; 1-bit rows are read through the byte view.
     std::vector<std::uint32_t, CUnclearedAllocator<std::uint32_t>> m_words;
+    // Borrowed 1-bit bytes, used instead of the words, and what keeps them alive.
+    std::uint8_t* m_pBorrowed = nullptr;
+    std::shared_ptr<void> m_pKeeper;
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 TEST(Bitmap, MonoRowsAreSixteenBitAligned) {
@@ -78,4 +79,85 @@ TEST(Brush, PatternTakesTopLeftCellOfTheBitmap) {
     EXPECT_EQ(fromLog, brush);
     EXPECT_FALSE(fromLog.CreatePatternBrush(CBitmap()));
     EXPECT_TRUE(fromLog.IsNull());
+}
+
+namespace {
+
+// A bitmap of its own that an assignment replaces.
+CBitmap Overwritten() {
+    CBitmap r;
+    r.CreateBitmap(2, 2, 1, 1, nullptr);
+    return r;
+}
+
+} // namespace
+
+// A bitmap drawing on bytes someone else keeps: whatever is done with it, no two bitmaps
+// end up writing the same bytes, and the keeper goes with the last borrow.
+TEST(Bitmap, BorrowedBytesAreNeverSharedByTwoBitmaps) {
+    struct Case {
+        const char* name;
+        // Does it to the borrowing bitmap b and returns the bitmap it gives.
+        CBitmap (*act)(CBitmap& b);
+        bool resultBorrows;
+        bool sourceBorrows;
+    };
+    const Case cases[] = {
+        {"copy", [](CBitmap& b) { return CBitmap(static_cast<const CBitmap&>(b)); }, false, true},
+        {"copy assignment",
+         [](CBitmap& b) {
+             CBitmap r = Overwritten();
+             r = b;
+             return r;
+         },
+         false, true},
+        {"move", [](CBitmap& b) { return CBitmap(std::move(b)); }, true, false},
+        {"move assignment",
+         [](CBitmap& b) {
+             CBitmap r = Overwritten();
+             r = std::move(b);
+             return r;
+         },
+         true, false},
+        {"recreated from its own bytes",
+         [](CBitmap& b) {
+             b.CreateBitmap(b.GetWidth(), b.GetHeight(), 1, 1, b.GetBits());
+             b.SetBitmapDimension(5, 6);
+             return CBitmap(std::move(b));
+         },
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> pattern(4 * 3); // 17 pixels: rows of 4 bytes
+        for (std::size_t i = 0; i < pattern.size(); ++i)
+            pattern[i] = static_cast<std::uint8_t>(0x11 * i + 1);
+        auto keeper = std::make_shared<std::vector<std::uint8_t>>(pattern);
+        std::uint8_t* bytes = keeper->data();
+        const std::weak_ptr<void> watch = keeper;
+        CBitmap b;
+        ASSERT_TRUE(b.BorrowBits(17, 3, bytes, std::move(keeper)));
+        b.SetBitmapDimension(5, 6);
+        CBitmap r = c.act(b);
+
+        EXPECT_EQ(r.IsBorrowing(), c.resultBorrows);
+        EXPECT_EQ(r.GetBits() == bytes, c.resultBorrows);
+        EXPECT_EQ(r.GetSize(), CSize(17, 3));
+        EXPECT_EQ(r.GetBitmapDimension(), CSize(5, 6));
+        EXPECT_EQ(std::vector<std::uint8_t>(r.GetBits(), r.GetBits() + 12), pattern);
+        EXPECT_EQ(b.IsBorrowing(), c.sourceBorrows);
+        EXPECT_EQ(b.IsNull(), !c.sourceBorrows);
+        ASSERT_EQ(watch.expired(), !c.resultBorrows && !c.sourceBorrows);
+        if (!watch.expired()) {
+            // A write through the result reaches the borrowed bytes only when it borrows them.
+            r.GetRow(2)[3] = 0x5A;
+            EXPECT_EQ(bytes[11] == 0x5A, c.resultBorrows);
+            if (c.sourceBorrows) {
+                EXPECT_EQ(b.GetRow(2)[3], pattern[11]);
+            }
+        }
+        r.DeleteObject();
+        b.DeleteObject();
+        EXPECT_TRUE(watch.expired()) << "DeleteObject kept the borrow";
+    }
 }
