@@ -77,6 +77,75 @@ void EncodePicture(CLzwEncoder& encoder, const std::vector<std::uint8_t>& pictur
     code.m_nLength = coded.m_nLength;
 }
 
+constexpr std::uint8_t NO_CHOICE = 0xFF;
+
+// GIF's LZW over one index a pixel, for pictures of the indices ink, paper and transparent
+// (minimum code size 2). Widths grow and the table clears as CLzwEncoder's do. An unchanged
+// pixel may be written either way, transparent or as it is (choices, else NO_CHOICE): the
+// one that lets the current string grow is taken.
+void EncodeIndices(const std::vector<std::uint8_t>& pixels,
+                   const std::vector<std::uint8_t>& choices, std::vector<std::uint16_t>& table,
+                   CGifFrameCode& code) {
+    constexpr unsigned CLEAR = 4, END = 5, FIRST_FREE = 6, MAX_WIDTH = 12;
+    constexpr std::uint16_t NO_CODE = 0xFFFF;
+    std::vector<std::uint8_t>& out = code.m_stream;
+    out.clear();
+    std::uint32_t buffer = 0;
+    unsigned bitCount = 0;
+    auto put = [&](unsigned value, unsigned width) {
+        buffer |= static_cast<std::uint32_t>(value) << bitCount;
+        bitCount += width;
+        while (bitCount >= 8) {
+            out.push_back(static_cast<std::uint8_t>(buffer));
+            buffer >>= 8;
+            bitCount -= 8;
+        }
+    };
+    table.assign(4 * 4097, NO_CODE);
+    unsigned width = 3;
+    unsigned next = FIRST_FREE;
+    put(CLEAR, width);
+    unsigned prefix = pixels[0];
+    for (std::size_t i = 1; i < pixels.size(); ++i) {
+        const unsigned pixel = pixels[i];
+        std::uint16_t found = table[prefix * 4 + pixel];
+        if (found == NO_CODE && choices[i] != NO_CHOICE)
+            found = table[prefix * 4 + choices[i]];
+        if (found != NO_CODE) {
+            prefix = found;
+            continue;
+        }
+        put(prefix, width);
+        table[prefix * 4 + pixel] = static_cast<std::uint16_t>(next);
+        ++next;
+        if (next > (1u << width)) {
+            if (width < MAX_WIDTH) {
+                ++width;
+            } else {
+                put(CLEAR, width);
+                std::fill(table.begin(), table.end(), NO_CODE);
+                width = 3;
+                next = FIRST_FREE;
+            }
+        }
+        prefix = pixel;
+    }
+    put(prefix, width);
+    put(END, width);
+    if (bitCount > 0)
+        out.push_back(static_cast<std::uint8_t>(buffer));
+    code.m_nLength = out.size();
+    code.m_nStatus = GIF_WRITE_OK;
+}
+
+void KeepShorter(CGifFrameCode& code, CGifFrameCode& other, int transparent) {
+    if (other.m_nStatus == GIF_WRITE_OK && other.m_nLength < code.m_nLength) {
+        std::swap(code.m_stream, other.m_stream);
+        code.m_nLength = other.m_nLength;
+        code.m_place.m_nTransparent = transparent;
+    }
+}
+
 } // namespace
 
 void EncodeOptimisedFrame(const CGifWriter& gif, CLzwEncoder& encoder, const std::uint8_t* previous,
@@ -149,21 +218,26 @@ void EncodeOptimisedFrame(const CGifWriter& gif, CLzwEncoder& encoder, const std
             bToInk |= (before[at] & ~now[at] & mask) != 0;
             bToPaper |= (~before[at] & now[at] & mask) != 0;
         }
-    if (bToInk == bToPaper)
-        return;
-    // Changed pixels keep their colour; every other one becomes the transparent index, the
-    // colour none of them has.
-    const int transparent = bToInk ? 1 : 0;
-    scratch.m_transparent.resize(now.size());
-    for (std::size_t at = 0; at < now.size(); ++at) {
-        const auto changed = static_cast<std::uint8_t>(before[at] ^ now[at]);
-        scratch.m_transparent[at] =
-            bToInk ? static_cast<std::uint8_t>(~changed) : static_cast<std::uint8_t>(changed);
+    // Changed pixels keep their colour and every other one may become a transparent index:
+    // when the changes all go one way, the colour none of them has; otherwise a third index,
+    // past the two-colour table (transparent pixels are never looked up).
+    const int transparent = bToInk == bToPaper ? 2 : bToInk ? 1 : 0;
+    const std::size_t count =
+        static_cast<std::size_t>(rectWidth) * static_cast<std::size_t>(rectHeight);
+    scratch.m_indices.resize(count);
+    scratch.m_choices.resize(count);
+    std::size_t n = 0;
+    for (int y = 0; y < rectHeight; ++y) {
+        const std::size_t row = static_cast<std::size_t>(y) * rectStride;
+        for (int x = 0; x < rectWidth; ++x, ++n) {
+            const std::size_t at = row + static_cast<std::size_t>(x >> 3);
+            const int shift = 7 - (x & 7);
+            const auto pixel = static_cast<std::uint8_t>(now[at] >> shift & 1);
+            const bool bSame = (before[at] >> shift & 1) == pixel;
+            scratch.m_indices[n] = bSame ? static_cast<std::uint8_t>(transparent) : pixel;
+            scratch.m_choices[n] = bSame && pixel != transparent ? pixel : NO_CHOICE;
+        }
     }
-    EncodePicture(encoder, scratch.m_transparent, rectWidth, rectHeight, scratch.m_other);
-    if (scratch.m_other.m_nStatus == GIF_WRITE_OK && scratch.m_other.m_nLength < code.m_nLength) {
-        std::swap(code.m_stream, scratch.m_other.m_stream);
-        code.m_nLength = scratch.m_other.m_nLength;
-        place.m_nTransparent = transparent;
-    }
+    EncodeIndices(scratch.m_indices, scratch.m_choices, scratch.m_table, scratch.m_other);
+    KeepShorter(code, scratch.m_other, transparent);
 }

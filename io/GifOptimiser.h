@@ -2,7 +2,8 @@
 // that changed since the frame before, left in place for the next one (disposal 1), so a
 // decoder composites exactly the frames of the full-frame file. Inside the rectangle, a
 // frame whose changes all go one way (ink added, or ink taken away) may mark its unchanged
-// pixels transparent instead; whichever code stream is shorter is kept. A frame equal to
+// pixels transparent instead, and other frames a third, transparent, index for them;
+// whichever code stream is shorter is kept. A frame equal to
 // the one before keeps its delay with a one-pixel image of what is there.
 //
 // A frame's image depends on that frame and the one before only, so frames are encoded on
@@ -14,11 +15,14 @@
 #include <cstdint>
 #include <vector>
 
-// What one thread keeps between frames: the rectangles cut out and the losing stream.
+// What one thread keeps between frames: the rectangles cut out, the three-index encoder's
+// table and the losing stream.
 struct CGifOptimiserScratch {
     std::vector<std::uint8_t> m_previous;
     std::vector<std::uint8_t> m_current;
-    std::vector<std::uint8_t> m_transparent;
+    std::vector<std::uint8_t> m_indices; // one a pixel
+    std::vector<std::uint8_t> m_choices;
+    std::vector<std::uint16_t> m_table;
     CGifFrameCode m_other;
 };
 

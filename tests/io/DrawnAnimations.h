@@ -63,13 +63,17 @@ inline CAnimation MakeGrowingDrawing(int frames = 300, int width = 160, int heig
     Bytes bits = MakePaper(width, height);
     int x = width / 2, y = height / 2;
     unsigned seed = 7;
+    // Each frame's stroke adds ink: a pen retracing its own line is tried again elsewhere.
     for (int i = 0; i < frames; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        const int dx = static_cast<int>((seed >> 16) % 15) - 7;
-        const int dy = static_cast<int>((seed >> 8) % 11) - 5;
-        const int nx = std::clamp(x + dx, 2, width - 3);
-        const int ny = std::clamp(y + dy, 2, height - 3);
-        DrawLine(bits, width, height, x, y, nx, ny);
+        Bytes next = bits;
+        int nx = x, ny = y;
+        while (next == bits) {
+            seed = seed * 1103515245u + 12345u;
+            nx = std::clamp(x + static_cast<int>((seed >> 16) % 15) - 7, 2, width - 3);
+            ny = std::clamp(y + static_cast<int>((seed >> 8) % 11) - 5, 2, height - 3);
+            DrawLine(next, width, height, x, y, nx, ny);
+        }
+        bits = std::move(next);
         x = nx;
         y = ny;
         animation.m_frames.push_back({bits, 5});
@@ -88,7 +92,7 @@ inline CAnimation MakeWavingFigure(int frames = 40, int width = 160, int height 
         DrawLine(bits, width, height, cx, hip, cx - 15, hip + 30);
         DrawLine(bits, width, height, cx, hip, cx + 15, hip + 30);
         DrawLine(bits, width, height, cx, neck + 10, cx - 25, neck + 30);
-        const double angle = 0.8 * std::sin(6.2831853 * i / 10.0) - 0.6;
+        const double angle = 0.8 * std::sin(6.2831853 * i / 12.0) - 0.6;
         DrawLine(bits, width, height, cx, neck + 10, cx + static_cast<int>(30 * std::cos(angle)),
                  neck + 10 + static_cast<int>(30 * std::sin(angle)));
         animation.m_frames.push_back({std::move(bits), i % 3 == 0 ? 12 : 6});
