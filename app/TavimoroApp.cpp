@@ -514,8 +514,11 @@ ERecoveryAnswer CTavimoroApp::AskRecovery(const CRecoveryCopy& orphan) {
     const QString name = orphan.m_strDocumentPath.empty()
                              ? QString("Untitled")
                              : ShownPath(PathBytes(orphan.m_strDocumentPath));
+    // A file named on the command line is open by now; the question says what happens to it.
+    const QString opened =
+        m_doc.GetPathName().empty() ? QString() : ShownPath(PathBytes(m_doc.GetPathName()));
     return AskRestoreRecovery(m_pMainFrame.get(), name,
-                              QDateTime::fromSecsSinceEpoch(orphan.m_time));
+                              QDateTime::fromSecsSinceEpoch(orphan.m_time), opened);
 }
 
 bool CTavimoroApp::RestoreRecoveryCopy(const CRecoveryCopy& orphan) {

@@ -4,6 +4,7 @@
 #include "MainFrame.h"
 
 #include "AboutDlg.h"
+#include "AccessibleNames.h"
 #include "CanvasWidget.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
@@ -78,6 +79,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
             if (isVisible())
                 UpdateCommandUI();
         });
+    NameWidgetsForAccessibility(*this);
 }
 
 CMainFrame::~CMainFrame() = default;

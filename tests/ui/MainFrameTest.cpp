@@ -12,25 +12,27 @@
 #include "TavimoroView.h"
 #include "TonePattern.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QStatusTipEvent>
-#include <QToolTip>
 #include <QMimeData>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QUrl>
 
 #include <map>
@@ -599,8 +601,7 @@ private slots:
         // The documented three first, then what was added after them.
         QCOMPARE(texts, (QStringList{"*.gif", "*.bmp", "*.png", "*.gif, optimised",
                                      "MP4 video (*.mp4)...", "WebM video (*.webm)...",
-                                     "Animated WebP (*.webp)...", "",
-                                     "Ink and paper colours..."}));
+                                     "Animated WebP (*.webp)...", "", "Ink and paper colours..."}));
         QCOMPARE(exportMenu->actions().at(2), f.m_frame.GetAction(ID_FILE_EXPORT_PNG));
         QCOMPARE(f.m_frame.GetAction(ID_FILE_EXPORT_PNG)->statusTip(),
                  QString("Saves the animation as a sequence of PNG files"));
@@ -781,6 +782,37 @@ private slots:
         QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), message->mapToGlobal(QPoint(2, 2)));
         QCoreApplication::sendEvent(message, &help);
         QTRY_COMPARE(QToolTip::text(), prompt);
+    }
+
+    // A screen reader finds a name and a description on every toolbar button, field and
+    // panel.
+    void everyButtonFieldAndPanelHasAnAccessibleNameAndDescription() {
+        CFrameFixture f;
+        QVERIFY(f.Show());
+        QList<QWidget*> widgets;
+        for (QToolBar* bar : f.m_frame.findChildren<QToolBar*>())
+            for (QAction* action : bar->actions())
+                if (QWidget* button = bar->widgetForAction(action);
+                    button && !action->isSeparator())
+                    widgets << button;
+        for (QAbstractSpinBox* field : f.m_frame.findChildren<QAbstractSpinBox*>())
+            widgets << field;
+        for (QDockWidget* dock : f.m_frame.findChildren<QDockWidget*>())
+            widgets << dock->widget();
+        QVERIFY(widgets.size() > 40);
+        for (QWidget* widget : widgets) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+            QVERIFY(accessible);
+            const QString what = widget->metaObject()->className() + QString(" ") +
+                                 widget->objectName() + " " + widget->toolTip();
+            QVERIFY2(!accessible->text(QAccessible::Name).isEmpty(), qPrintable(what));
+            QVERIFY2(!accessible->text(QAccessible::Description).isEmpty(), qPrintable(what));
+        }
+        // Buttons say what their prompt says.
+        QToolBar* main = f.m_frame.GetToolBar("Toolbar");
+        QWidget* save = main->widgetForAction(f.m_frame.GetAction(ID_FILE_SAVE));
+        QCOMPARE(QAccessible::queryAccessibleInterface(save)->text(QAccessible::Description),
+                 QString("Save the animation"));
     }
 
     void cursorTextAndHoverPrompts() {
