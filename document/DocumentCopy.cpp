@@ -18,6 +18,8 @@ void CTavimoroDoc::CopyContentsTo(CTavimoroDoc& copy) const {
     copy.m_nDefaultTime = m_nDefaultTime;
     copy.m_strPathName = m_strPathName;
     copy.m_bModified = m_bModified;
+    // The sound's bytes and samples are shared, never copied.
+    copy.m_pSound = m_pSound ? std::make_unique<CSoundTrack>(*m_pSound) : nullptr;
 
     // Frames the copy already has take the bits in place: no allocation, no page to fault in.
     if (copy.m_frameList.size() > m_frameList.size())

@@ -1,6 +1,8 @@
-// Opening and saving the document as whole files, with the messages the user sees.
+// Opening and saving the document as whole files, with the messages the user sees, and the
+// sound kept beside the file (SoundSidecar.h).
 #include "DocumentErrors.h"
 #include "DocumentPrefetchSlot.h"
+#include "SoundSidecar.h"
 #include "TavimoroDoc.h"
 
 #include <cerrno>
@@ -65,8 +67,12 @@ CFileResult CTavimoroDoc::OnOpenDocument(const std::string& path, CProgress* pro
         return result;
     TakeContentsFrom(*staging);
     m_strPathName = path;
+    // A sound beside the file that cannot be read does not keep the animation from opening:
+    // the open succeeds with the reason as its message, for the shell to show as a warning.
+    CFileResult opened;
+    m_pSound = FindSoundSidecar(path, opened.m_strMessage);
     SetModifiedFlag(false);
-    return {};
+    return opened;
 }
 
 CFileResult CTavimoroDoc::OnSaveDocument(const std::string& path, CProgress* progress) {
@@ -84,9 +90,17 @@ CFileResult CTavimoroDoc::OnSaveDocument(const std::string& path, CProgress* pro
                            e.what());
     }
     CFileResult result = writer.Commit();
-    if (result.IsOk()) {
-        m_strPathName = path;
-        SetModifiedFlag(false);
+    if (!result.IsOk())
+        return result;
+    m_strPathName = path;
+    // The sound goes beside the file once the file itself is safe. When it cannot, the
+    // animation is saved but the document stays modified: the sound is not saved with it.
+    result = WriteSoundSidecar(path, m_pSound.get());
+    if (!result.IsOk()) {
+        result.m_strMessage =
+            FormatWithPath("%1 was saved, but not its sound.", path) + "\n" + result.m_strMessage;
+        return result;
     }
+    SetModifiedFlag(false);
     return result;
 }

@@ -1,6 +1,7 @@
 #include "RecoveryStore.h"
 
 #include "DocumentErrors.h"
+#include "SoundSidecar.h"
 #include "TavimoroDoc.h"
 
 #include <algorithm>
@@ -209,6 +210,7 @@ std::vector<CRecoveryCopy> CRecoveryStore::ClaimOrphans() {
             // Gone without a copy (nothing was unsaved): only its lock is left to clear.
             ::unlink(FileOf(id, JOURNAL_EXTENSION).c_str());
             ::unlink(FileOf(id, PATH_EXTENSION).c_str());
+            ::unlink(FileOf(id, SOUND_SETTINGS_EXTENSION).c_str());
             ::unlink(lock.c_str());
             ::close(fd);
             continue;
@@ -232,6 +234,7 @@ void CRecoveryStore::RemoveFilesOf(const std::string& id) {
     ::unlink(FileOf(id, COPY_EXTENSION).c_str());
     ::unlink(FileOf(id, JOURNAL_EXTENSION).c_str());
     ::unlink(FileOf(id, PATH_EXTENSION).c_str());
+    ::unlink(FileOf(id, SOUND_SETTINGS_EXTENSION).c_str());
     ::unlink(FileOf(id, LOCK_EXTENSION).c_str());
 }
 
@@ -283,6 +286,8 @@ CFileResult CRecoveryStore::WriteCopy(CTavimoroDoc& copy) {
         copy.SetModifiedFlag(false);
         // One left by a failed update was made for the file just replaced.
         ::unlink(GetJournalPath().c_str());
+        // The sound is not in the copy: a note beside it says where it is read from.
+        result = WriteRecoverySound(GetCopyPath(), copy.GetSound());
     }
     return result;
 }
@@ -328,6 +333,7 @@ void CRecoveryStore::RemoveCopy() {
     ::unlink(GetCopyPath().c_str());
     ::unlink(GetJournalPath().c_str());
     ::unlink(FileOf(m_strId, PATH_EXTENSION).c_str());
+    ::unlink(FileOf(m_strId, SOUND_SETTINGS_EXTENSION).c_str());
 }
 
 void CRecoveryStore::Close() {

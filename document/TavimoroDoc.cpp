@@ -137,6 +137,7 @@ void CTavimoroDoc::DeleteContents() {
     m_history.Clear();
     m_frameList.clear();
     m_memoryList.clear();
+    m_pSound.reset();
 }
 
 void CTavimoroDoc::SetHistoryEnabled(bool bEnabled) {

@@ -27,6 +27,8 @@ bool CTavimoroView::IsCommandEnabled(int id) const {
         return count > 0;
     case ID_FRAME_PREVIOUS:
         return m_nFrame > 0;
+    case ID_SOUND_REMOVE:
+        return m_doc.GetSound() != nullptr;
     case ID_ZOOM_IN:
         return m_nZoom < ZOOM_MAX;
     case ID_ZOOM_OUT:

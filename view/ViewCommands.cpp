@@ -135,6 +135,12 @@ bool CTavimoroView::OnCommand(int id) {
     case ID_FILE_EXPORT_PNG:
         handler = &CTavimoroView::OnFileExportPng;
         break;
+    case ID_FILE_IMPORT_SOUND:
+        handler = &CTavimoroView::OnFileImportSound;
+        break;
+    case ID_SOUND_REMOVE:
+        handler = &CTavimoroView::OnSoundRemove;
+        break;
     case ID_VIEW_ZOOM:
         handler = &CTavimoroView::OnViewZoom;
         break;

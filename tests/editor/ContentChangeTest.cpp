@@ -5,8 +5,10 @@
 #include "MouseFixture.h"
 #include "PictureSource.h"
 #include "ScratchFolder.h"
+#include "WavBytes.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <set>
@@ -86,6 +88,15 @@ public:
         return {};
     }
     void Answer(const std::string& path) { m_host.m_fileAnswers.push_back(path); }
+    // A sound file to import, chosen and placed.
+    void AnswerSound() {
+        const std::vector<std::uint8_t> wav = MakeWavBytes(1, 8000, 800);
+        std::ofstream(PathOf("tone.wav"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(wav.data()),
+                   static_cast<std::streamsize>(wav.size()));
+        Answer(PathOf("tone.wav"));
+        m_host.m_soundAnswers.push_back({2, 80});
+    }
     void Stroke() {
         Tool(TOOL_PEN);
         Drag({{5, 5}, {9, 6}});
@@ -208,6 +219,18 @@ std::vector<CRow> MakeRows() {
          [](ContentChange& t) { t.Answer(t.PathOf("out.png")); },
          {},
          false},
+        // The sound kept with the animation.
+        {"ImportSound", ID_FILE_IMPORT_SOUND, [](ContentChange& t) { t.AnswerSound(); }, {}, true},
+        {"ImportSoundCancelled", ID_FILE_IMPORT_SOUND, {}, {}, false},
+        {"SoundRemove",
+         ID_SOUND_REMOVE,
+         [](ContentChange& t) {
+             t.AnswerSound();
+             t.m_view.OnCommand(ID_FILE_IMPORT_SOUND);
+         },
+         {},
+         true},
+        {"SoundRemoveWithoutSound", ID_SOUND_REMOVE, {}, {}, false},
         // Dialogs and view settings.
         {"Properties",
          ID_VIEW_PROPERTIES,

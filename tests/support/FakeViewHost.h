@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class CFakeViewHost : public CViewHost {
@@ -290,6 +291,18 @@ public:
     std::optional<std::vector<std::uint8_t>> m_clipboardFrames;
     bool m_bClipboardFramesRefused = false;
     std::deque<std::optional<int>> m_frameTimeAnswers;
+    // Start frame and volume given on OK; cancelled once they run out.
+    std::deque<std::pair<int, int>> m_soundAnswers;
+    bool RunSoundImportDlg(int& startFrame, int& volume, int frameCount) override {
+        Log("RunSoundImportDlg(" + std::to_string(startFrame) + "," + std::to_string(volume) + "," +
+            std::to_string(frameCount) + ")");
+        if (m_soundAnswers.empty())
+            return false;
+        std::tie(startFrame, volume) = m_soundAnswers.front();
+        m_soundAnswers.pop_front();
+        return true;
+    }
+    void SoundChanged() override { Log("SoundChanged"); }
 
     bool RunFrameTimeDlg(int& time, int count) override {
         Log("RunFrameTimeDlg(" + std::to_string(time) + "," + std::to_string(count) + ")");
