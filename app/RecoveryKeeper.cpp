@@ -53,9 +53,9 @@ void CRecoveryKeeper::Check() {
     if (m_bHasCopy && change == m_nCopiedChange)
         return;
     const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<CRecoveryJournal> journal;
+    std::unique_ptr<CRecoveryUpdate> update;
     // Without a copy the tracker knows nothing, and asks for a whole one.
-    const ERecoveryWrite need = m_tracker.Compare(m_doc, journal);
+    const ERecoveryWrite need = m_tracker.Compare(m_doc, update);
     if (need == ERecoveryWrite::None) {
         m_nCopiedChange = change; // changed and changed back
         return;
@@ -65,11 +65,11 @@ void CRecoveryKeeper::Check() {
         return;
     }
     m_dLastCopyMs = MillisecondsSince(start);
-    m_nCopiedFrames = static_cast<int>(journal->GetRecordCount());
-    m_nLastCopiedBytes = journal->GetByteSize();
+    m_nCopiedFrames = update->m_nSnapshotPictures;
+    m_nLastCopiedBytes = update->m_nSnapshotBytes;
     m_bLastWhole = false;
-    std::shared_ptr<CRecoveryJournal> records = std::move(journal);
-    Post([this, records] { return m_store.UpdateCopy(*records); }, change);
+    std::shared_ptr<CRecoveryUpdate> pending = std::move(update);
+    Post([this, pending] { return m_store.WriteUpdate(*pending); }, change);
 }
 
 void CRecoveryKeeper::WriteWhole(unsigned long long change,
@@ -120,6 +120,7 @@ void CRecoveryKeeper::Post(std::function<CFileResult()> write, unsigned long lon
         write = nullptr; // the copied pictures go here, on this thread
         const double ms = MillisecondsSince(begin);
         const bool ok = result.IsOk();
+        m_bLastWriteFailed = !ok;
         const std::string message = result.m_strMessage;
         // Back to the interface thread; dropped if the keeper is gone by then.
         QMetaObject::invokeMethod(
@@ -193,7 +194,24 @@ void CRecoveryKeeper::KeepForNextStart() {
     if (!m_store.IsOpen() || !m_doc.IsModified())
         return; // nothing unsaved: a clean end
     m_bKeep = true;
-    const CFileResult result = m_store.WriteCopy(*m_doc.CopyContents());
+    // The report of the last write is still queued for the event loop, which runs no more.
+    if (m_bLastWriteFailed)
+        m_tracker.Forget();
+    // The same tick as the timer's, here and now: only what the copy lacks, unless there is
+    // no copy yet.
+    std::unique_ptr<CRecoveryUpdate> update;
+    CFileResult result;
+    switch (m_tracker.Compare(m_doc, update)) {
+    case ERecoveryWrite::None:
+        break;
+    case ERecoveryWrite::Whole:
+        m_tracker.CommitWhole();
+        result = m_store.WriteCopy(*m_doc.CopyContents());
+        break;
+    default:
+        result = m_store.WriteUpdate(*update);
+        break;
+    }
     if (!result.IsOk()) {
         // The last good copy, if any, and the one it was restored from stay.
         qWarning("tavimoro: the recovery copy could not be written: %s",

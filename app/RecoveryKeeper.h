@@ -1,14 +1,15 @@
 // CRecoveryKeeper: keeps a recovery copy of the document while it has unsaved changes, so a
 // crash or a kill loses at most one interval of work (60 s).
 //
-// Each tick the interface thread hashes the frames (CRecoveryTracker) and copies only those
-// that changed since the last copy into a journal, which a background thread writes into the
-// copy in place (CRecoveryStore::UpdateCopy). When the shape changes (frame count, size,
-// default time, memory store, path), or the last write failed, the whole document is copied
-// into a document allocated in the background and written whole through the safe writer,
-// and that copy is let go once written. One write at a time; a tick that finds the last copy
-// up to date, or a write still running, does nothing. Once the document is saved, replaced
-// or closed cleanly, the copy goes.
+// Each tick the interface thread hashes the pictures (CRecoveryTracker) and copies only those
+// the copy on disk lacks; a background thread writes them (CRecoveryStore::WriteUpdate), in
+// place through a journal, or into a copy written anew from the old one's records when
+// frames moved. Only the first copy, one after a change of picture size, or one after a
+// failed write copies the whole document, into a document allocated in the background,
+// written whole through the safe writer and let go once written. One write at a time; a tick
+// that finds the last copy up to date, or a write still running, does nothing. Once the
+// document is saved, replaced or closed cleanly, the copy goes. A signal's end takes the same
+// tick at once.
 #pragma once
 
 #include "RecoveryStore.h"
@@ -18,6 +19,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -63,7 +65,7 @@ public:
     double GetLastWriteMs() const { return m_dLastWriteMs; }
     int GetWrittenCount() const { return m_nWritten; }
     // Bytes of pictures the last copy took on the interface thread (the memory it holds until
-    // written), and frames in it; whether it was written whole.
+    // written), and pictures in it; whether it was written whole.
     std::size_t GetLastCopiedBytes() const { return m_nLastCopiedBytes; }
     int GetLastCopiedFrames() const { return m_nCopiedFrames; }
     bool WasLastCopyWhole() const { return m_bLastWhole; }
@@ -91,6 +93,7 @@ private:
     CRecoveryTracker m_tracker;
     bool m_bWarned = false;
     bool m_bKeep = false;
+    std::atomic<bool> m_bLastWriteFailed = false; // set by the background thread
     double m_dLastCopyMs = 0;
     double m_dLastWriteMs = 0;
     int m_nWritten = 0;

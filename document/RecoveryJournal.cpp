@@ -1,12 +1,14 @@
-// The journal of a recovery copy's lean update: building it from frames, writing its records
-// into the copy, and replaying one that a kill left behind.
+// The journal of a recovery copy's lean update: building it, writing its entries into the
+// copy, and replaying one that a kill left behind.
 #include "RecoveryJournal.h"
 
 #include "Bitmap.h"
 #include "DocumentErrors.h"
 #include "PixelHelpers.h"
+#include "RecoveryHash.h"
 #include "TvmFormat.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,11 +20,13 @@
 
 namespace {
 
-constexpr char JOURNAL_MAGIC[8] = {'T', 'V', 'M', 'J', 'R', 'N', 'L', '1'};
-// magic, device, inode, copy length, record size, record count
+constexpr char JOURNAL_MAGIC[8] = {'T', 'V', 'M', 'J', 'R', 'N', 'L', '2'};
+// magic, device, inode, copy length before, after, entry count
 constexpr std::size_t HEAD = 8 + 5 * 8;
 constexpr std::size_t CHECKSUM = 8;
-constexpr std::size_t DEVICE_AT = 8, INODE_AT = 16, LENGTH_AT = 24, RECORD_AT = 32, COUNT_AT = 40;
+constexpr std::size_t DEVICE_AT = 8, INODE_AT = 16, OLD_AT = 24, NEW_AT = 32, COUNT_AT = 40;
+// Each entry: offset, length, the bytes.
+constexpr std::size_t ENTRY_HEAD = 16;
 
 void (*g_pfnRecordWritten)() = nullptr;
 
@@ -58,6 +62,11 @@ int OpenCopy(const std::filesystem::path& copy, struct stat& info) {
     return fd;
 }
 
+CJournalTarget TargetOf(const struct stat& info) {
+    return {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+            static_cast<std::uint64_t>(info.st_size)};
+}
+
 bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset) {
     while (size > 0) {
         const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
@@ -72,44 +81,75 @@ bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t o
     return true;
 }
 
-// Whether the journal is whole and names only frame records of the copy it was made for.
-bool IsWholeJournalFor(const std::vector<std::uint8_t>& journal, const struct stat& copy) {
+bool ReadAt(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
+    }
+    return true;
+}
+
+// A whole journal's new length and entries: the length first, so that the copy is as long
+// as it ends before anything is written past its old end; shortened last, after the entries
+// that move what lay beyond the new end.
+bool WriteRecords(int fd, const std::vector<std::uint8_t>& journal, std::uint64_t length) {
+    const std::uint64_t target = GetU64(journal.data() + NEW_AT);
+    if (length < target && ::ftruncate(fd, static_cast<off_t>(target)) != 0)
+        return false;
+    const std::size_t body = journal.size() - CHECKSUM;
+    for (std::size_t at = HEAD; at < body;) {
+        const std::uint64_t offset = GetU64(journal.data() + at);
+        const auto size = static_cast<std::size_t>(GetU64(journal.data() + at + 8));
+        if (!WriteAt(fd, journal.data() + at + ENTRY_HEAD, size, offset))
+            return false;
+        if (g_pfnRecordWritten)
+            g_pfnRecordWritten();
+        at += ENTRY_HEAD + size;
+    }
+    if (length > target && ::ftruncate(fd, static_cast<off_t>(target)) != 0)
+        return false;
+    return ::fdatasync(fd) == 0;
+}
+
+} // namespace
+
+bool IsWholeJournalFor(const std::vector<std::uint8_t>& journal, const CJournalTarget& copy) {
     if (journal.size() < HEAD + CHECKSUM ||
         std::memcmp(journal.data(), JOURNAL_MAGIC, sizeof JOURNAL_MAGIC) != 0)
         return false;
     const std::size_t body = journal.size() - CHECKSUM;
     if (GetU64(journal.data() + body) != Checksum(journal.data(), body))
         return false;
-    const std::uint64_t record = GetU64(journal.data() + RECORD_AT);
-    const std::uint64_t count = GetU64(journal.data() + COUNT_AT);
-    const std::uint64_t length = GetU64(journal.data() + LENGTH_AT);
-    if (record == 0 || (body - HEAD) % (8 + record) != 0 || (body - HEAD) / (8 + record) != count)
+    const std::uint64_t before = GetU64(journal.data() + OLD_AT);
+    const std::uint64_t after = GetU64(journal.data() + NEW_AT);
+    // A kill may have come after the length was set: either length is the copy's.
+    if (GetU64(journal.data() + DEVICE_AT) != copy.nDevice ||
+        GetU64(journal.data() + INODE_AT) != copy.nInode ||
+        (copy.nLength != before && copy.nLength != after))
         return false;
-    if (GetU64(journal.data() + DEVICE_AT) != static_cast<std::uint64_t>(copy.st_dev) ||
-        GetU64(journal.data() + INODE_AT) != static_cast<std::uint64_t>(copy.st_ino) ||
-        length != static_cast<std::uint64_t>(copy.st_size))
-        return false;
-    for (std::size_t at = HEAD; at < body; at += 8 + record) {
+    std::uint64_t count = 0, written = 0;
+    std::size_t at = HEAD;
+    while (at < body) {
+        if (body - at < ENTRY_HEAD)
+            return false;
         const std::uint64_t offset = GetU64(journal.data() + at);
-        if (offset > length || length - offset < record)
+        const std::uint64_t size = GetU64(journal.data() + at + 8);
+        if (size > body - at - ENTRY_HEAD || offset > after || after - offset < size)
             return false;
+        at += ENTRY_HEAD + static_cast<std::size_t>(size);
+        written += size;
+        ++count;
     }
-    return true;
+    // What the copy grows by is all written: a longer copy never ends in zeros of nothing.
+    return count == GetU64(journal.data() + COUNT_AT) &&
+           (after <= before || after - before <= written);
 }
-
-// Every record at its offset, then the copy synced.
-bool WriteRecords(int fd, const std::vector<std::uint8_t>& journal) {
-    const std::uint64_t record = GetU64(journal.data() + RECORD_AT);
-    const std::size_t body = journal.size() - CHECKSUM;
-    for (std::size_t at = HEAD; at < body; at += 8 + record)
-        if (!WriteAt(fd, journal.data() + at + 8, record, GetU64(journal.data() + at)))
-            return false;
-        else if (g_pfnRecordWritten)
-            g_pfnRecordWritten();
-    return ::fdatasync(fd) == 0;
-}
-
-} // namespace
 
 CTvmLayout CTvmLayout::Of(int width, int height, std::size_t frames, std::size_t memory) {
     CTvmLayout layout;
@@ -123,43 +163,75 @@ CTvmLayout CTvmLayout::Of(int width, int height, std::size_t frames, std::size_t
     return layout;
 }
 
-CRecoveryJournal::CRecoveryJournal(const CTvmLayout& layout) : m_layout(layout) {
+CRecoveryJournal::CRecoveryJournal(std::uint64_t oldLength, std::uint64_t newLength)
+    : m_nOldLength(oldLength), m_nNewLength(newLength) {
     m_bytes.resize(HEAD, 0);
     std::memcpy(m_bytes.data(), JOURNAL_MAGIC, sizeof JOURNAL_MAGIC);
-    PutU64(m_bytes.data() + LENGTH_AT, layout.FileLength());
-    PutU64(m_bytes.data() + RECORD_AT, layout.nFrameRecord);
+    PutU64(m_bytes.data() + OLD_AT, oldLength);
+    PutU64(m_bytes.data() + NEW_AT, newLength);
 }
 
-void CRecoveryJournal::AddFrame(std::size_t index, const CBitmap& picture, int time) {
-    const std::size_t record = static_cast<std::size_t>(m_layout.nFrameRecord);
+std::uint8_t* CRecoveryJournal::AddEntry(std::uint64_t offset, std::size_t size) {
     const std::size_t at = m_bytes.size();
-    // Zeros where the picture is shorter than the record, as Serialize leaves them.
-    m_bytes.resize(at + 8 + record, 0);
-    std::uint8_t* out = m_bytes.data() + at;
-    PutU64(out, m_layout.FrameOffset(index));
-    const auto word = static_cast<std::uint16_t>(time);
-    const auto size = static_cast<std::uint32_t>(record - 6);
-    out[8] = static_cast<std::uint8_t>(word);
-    out[9] = static_cast<std::uint8_t>(word >> 8);
-    for (int i = 0; i < 4; ++i)
-        out[10 + i] = static_cast<std::uint8_t>(size >> (8 * i));
-    picture.GetBitmapBits(record - 6, out + 14);
+    m_bytes.resize(at + ENTRY_HEAD + size, 0);
+    PutU64(m_bytes.data() + at, offset);
+    PutU64(m_bytes.data() + at + 8, size);
     PutU64(m_bytes.data() + COUNT_AT, ++m_nRecords);
+    return m_bytes.data() + at + ENTRY_HEAD;
+}
+
+void CRecoveryJournal::AddBytes(std::uint64_t offset, const void* bytes, std::size_t size) {
+    std::memcpy(AddEntry(offset, size), bytes, size);
+}
+
+void CRecoveryJournal::AddPicture(std::uint64_t offset, const CBitmap& picture, std::size_t size) {
+    picture.GetBitmapBits(size, AddEntry(offset, size));
+}
+
+void CRecoveryJournal::AddFromCopy(std::uint64_t offset, std::uint64_t from, std::size_t size,
+                                   std::size_t hashedSize, std::uint64_t hash) {
+    AddEntry(offset, size);
+    m_fromCopy.push_back({m_bytes.size() - size, from, size, std::min(hashedSize, size), hash});
+}
+
+bool CRecoveryJournal::ReadFromCopy(int fd) {
+    for (const CFromCopy& part : m_fromCopy) {
+        std::uint8_t* at = m_bytes.data() + part.nAt;
+        if (!ReadAt(fd, at, part.nSize, part.nFrom) ||
+            HashRecoveryPicture(at, part.nHashed) != part.nHash)
+            return false;
+    }
+    m_fromCopy.clear();
+    return true;
 }
 
 void CRecoveryJournal::Seal(std::uint64_t device, std::uint64_t inode) {
     // Sealing again (a retry) replaces the old checksum.
-    const std::size_t body = HEAD + m_nRecords * (8 + m_layout.nFrameRecord);
+    std::size_t body = HEAD;
+    for (std::size_t i = 0; i < m_nRecords; ++i)
+        body += ENTRY_HEAD + static_cast<std::size_t>(GetU64(m_bytes.data() + body + 8));
     m_bytes.resize(body);
-    PutU64(m_bytes.data() + DEVICE_AT, device);
-    PutU64(m_bytes.data() + INODE_AT, inode);
-    const std::uint64_t sum = Checksum(m_bytes.data(), body);
-    m_bytes.resize(body + CHECKSUM);
-    PutU64(m_bytes.data() + body, sum);
+    SealJournalBytes(m_bytes, device, inode);
+}
+
+void SealJournalBytes(std::vector<std::uint8_t>& body, std::uint64_t device, std::uint64_t inode) {
+    if (body.size() < HEAD)
+        return;
+    PutU64(body.data() + DEVICE_AT, device);
+    PutU64(body.data() + INODE_AT, inode);
+    const std::size_t size = body.size();
+    const std::uint64_t sum = Checksum(body.data(), size);
+    body.resize(size + CHECKSUM);
+    PutU64(body.data() + size, sum);
 }
 
 void SetRecordWrittenHook(void (*hook)()) {
     g_pfnRecordWritten = hook;
+}
+
+void NoteRecordWritten() {
+    if (g_pfnRecordWritten)
+        g_pfnRecordWritten();
 }
 
 CFileResult WriteJournalRecords(const std::vector<std::uint8_t>& journal,
@@ -169,11 +241,11 @@ CFileResult WriteJournalRecords(const std::vector<std::uint8_t>& journal,
     if (fd < 0)
         return Failure(errno, "Cannot update the recovery copy", copy);
     // The journal was sealed for one file; a copy replaced since is left alone.
-    if (!IsWholeJournalFor(journal, info)) {
+    if (!IsWholeJournalFor(journal, TargetOf(info))) {
         ::close(fd);
         return Failure(ESTALE, "Cannot update the recovery copy", copy);
     }
-    const bool ok = WriteRecords(fd, journal);
+    const bool ok = WriteRecords(fd, journal, static_cast<std::uint64_t>(info.st_size));
     const int error = errno;
     if (::close(fd) != 0 || !ok)
         return Failure(ok ? errno : error, "Cannot update the recovery copy", copy);
@@ -206,8 +278,10 @@ EJournalReplay ReplayJournal(const std::filesystem::path& journal,
     if (readable) {
         struct stat copyInfo {};
         const int fd = OpenCopy(copy, copyInfo);
-        if (fd >= 0 && IsWholeJournalFor(bytes, copyInfo))
-            outcome = WriteRecords(fd, bytes) ? EJournalReplay::Replayed : EJournalReplay::Failed;
+        if (fd >= 0 && IsWholeJournalFor(bytes, TargetOf(copyInfo)))
+            outcome = WriteRecords(fd, bytes, static_cast<std::uint64_t>(copyInfo.st_size))
+                          ? EJournalReplay::Replayed
+                          : EJournalReplay::Failed;
         if (fd >= 0)
             ::close(fd);
     }

@@ -292,17 +292,40 @@ CFileResult CRecoveryStore::WriteCopy(CTavimoroDoc& copy) {
     return result;
 }
 
+CFileResult CRecoveryStore::WriteUpdate(CRecoveryUpdate& update) {
+    if (!IsOpen())
+        return FileFailure(EBADF, "The recovery folder is not open.");
+    if (update.m_bPathChanged) {
+        const std::string& path = update.m_strPath;
+        const CFileResult result =
+            WriteFileSafely(FileOf(m_strId, PATH_EXTENSION), path.data(), path.size(),
+                            GetSystemFileCalls(), SAFE_WRITE_PRIVATE);
+        if (!result.IsOk())
+            return result;
+    }
+    if (!update.TouchesCopy())
+        return {};
+    return update.m_bRebuilt ? RebuildCopy(update) : UpdateCopy(*update.m_pJournal);
+}
+
 CFileResult CRecoveryStore::UpdateCopy(CRecoveryJournal& journal) {
     if (!IsOpen())
         return FileFailure(EBADF, "The recovery folder is not open.");
     const fs::path copy = GetCopyPath();
     // One left by an update that failed half-way is finished first.
     ReplayJournal(GetJournalPath(), copy);
+    const CFileResult stale =
+        FileFailure(ESTALE, "The recovery copy " + copy.string() + " is not the one last written.");
+    const int fd = OpenOwnFile(copy);
     struct stat info {};
-    if (::lstat(copy.c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uint64_t>(info.st_size) != journal.GetLayout().FileLength())
-        return FileFailure(ESTALE,
-                           "The recovery copy " + copy.string() + " is not the one last written.");
+    if (fd < 0)
+        return stale;
+    const bool known = ::fstat(fd, &info) == 0 &&
+                       static_cast<std::uint64_t>(info.st_size) == journal.GetOldLength() &&
+                       journal.ReadFromCopy(fd);
+    ::close(fd);
+    if (!known)
+        return stale;
     journal.Seal(static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino));
     const std::vector<std::uint8_t>& bytes = journal.Bytes();
     CFileResult result = WriteFileSafely(GetJournalPath(), bytes.data(), bytes.size(),
@@ -311,6 +334,36 @@ CFileResult CRecoveryStore::UpdateCopy(CRecoveryJournal& journal) {
         return result;
     result = WriteJournalRecords(bytes, copy);
     // A journal whose records are not all in stays for the next start to replay.
+    if (result.IsOk())
+        ::unlink(GetJournalPath().c_str());
+    return result;
+}
+
+CFileResult CRecoveryStore::RebuildCopy(const CRecoveryUpdate& update) {
+    const fs::path copy = GetCopyPath();
+    // The records are read from the copy as a finished journal leaves it.
+    ReplayJournal(GetJournalPath(), copy);
+    const CFileResult stale =
+        FileFailure(ESTALE, "The recovery copy " + copy.string() + " is not the one last written.");
+    const int fd = OpenOwnFile(copy);
+    struct stat info {};
+    if (fd < 0)
+        return stale;
+    if (::fstat(fd, &info) != 0 ||
+        static_cast<std::uint64_t>(info.st_size) != update.m_old.FileLength()) {
+        ::close(fd);
+        return stale;
+    }
+    CSafeFileWriter writer(copy, GetSystemFileCalls(), SAFE_WRITE_PRIVATE);
+    const bool written = WriteRebuiltCopy(update, fd, writer);
+    ::close(fd);
+    if (!written) {
+        if (!writer.GetResult().IsOk())
+            return writer.GetResult();
+        writer.Discard();
+        return stale;
+    }
+    const CFileResult result = writer.Commit();
     if (result.IsOk())
         ::unlink(GetJournalPath().c_str());
     return result;

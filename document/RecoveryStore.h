@@ -14,13 +14,14 @@
 // used. The files are 0600 and made without following links, and only regular files of the
 // user's own are read back; a copy's path is only a suggestion (IsOwnDocumentPath).
 //
-// A whole copy goes through the safe writer, so a kill in the middle of a write leaves the
-// previous copy; an update in place goes through the journal, so a kill leaves the previous
-// copy or the new one. Close, on a clean exit, removes all three; a kill leaves them for the next
-// start to offer.
+// A whole copy, and one rebuilt from the last copy's records, go through the safe writer, so a
+// kill in the middle of a write leaves the previous copy; an update in place goes through the
+// journal, so a kill leaves the previous copy or the new one. Close, on a clean exit, removes all
+// three; a kill leaves them for the next start to offer.
 #pragma once
 
 #include "RecoveryJournal.h"
+#include "RecoveryUpdate.h"
 #include "SafeFileWriter.h"
 
 #include <ctime>
@@ -80,10 +81,14 @@ public:
     // the caller's own copy (it is marked saved). May run on another thread than the rest,
     // one call at a time, as may RemoveCopy.
     CFileResult WriteCopy(CTavimoroDoc& copy);
-    // Writes the journal's frame records into this instance's copy in place: journal first,
-    // synced, then the copy, then the journal goes. The copy must be the one the journal was
-    // made for (its layout); otherwise, or when anything fails, the caller writes it whole.
-    // Same threading as WriteCopy.
+    // Writes a tick's update (CRecoveryTracker): the path when it changed, then the copy in
+    // place (UpdateCopy) or rebuilt from its own records and the update's pictures through
+    // the safe writer. The copy must be the one the update was made for (its length, and the
+    // hashes of the pictures taken from it); otherwise, or when anything fails, the caller
+    // writes it whole. Same threading as WriteCopy.
+    CFileResult WriteUpdate(CRecoveryUpdate& update);
+    // Writes the journal into this instance's copy in place: the pictures it takes from the
+    // copy read first, then the journal, synced, then the copy, then the journal goes.
     CFileResult UpdateCopy(CRecoveryJournal& journal);
     std::filesystem::path GetJournalPath() const;
     void RemoveCopy();
@@ -97,6 +102,7 @@ private:
     std::filesystem::path FileOf(const std::string& id, const char* extension) const;
     void RemoveFilesOf(const std::string& id);
     void Unlock(const std::string& id);
+    CFileResult RebuildCopy(const CRecoveryUpdate& update);
 
     std::filesystem::path m_folder;
     std::string m_strId;

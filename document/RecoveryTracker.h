@@ -1,10 +1,11 @@
-// What a recovery copy holds, frame by frame, so that a tick writes only the frames changed
-// since the last copy: a 64-bit hash of each picture with its time exposure, and the shape of
-// the file (size, counts, default time, memory store, path). A changed shape needs the whole
-// copy written again.
+// What a recovery copy on disk holds, record by record, so that a tick copies from the
+// document only the pictures the copy lacks: a 64-bit hash of each picture with its time
+// exposure, and the shape of the file (size, counts, default time, memory store, path).
+// A picture whose hash matches any record in the copy is taken from the copy, wherever it
+// moved to; a change of picture size, or a copy that is not known, needs the whole copy.
 #pragma once
 
-#include "RecoveryJournal.h"
+#include "RecoveryUpdate.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,19 +16,29 @@ class CTavimoroDoc;
 
 enum class ERecoveryWrite {
     None,    // the copy is up to date
-    Changed, // the journal holds the changed frames
-    Whole    // the copy must be written whole
+    InPlace, // the update's journal goes into the copy in place
+    Rebuilt, // the update's copy is written anew from the old one and its snapshot
+    Whole    // the copy must be written whole from a copy of the document
 };
 
 class CRecoveryTracker {
 public:
-    // Compares the document with the copy. Changed: the journal made here holds the changed
-    // frames, and the copy is taken to hold the document from now on. Whole: the copy is
-    // taken to hold it only once CommitWhole is called, after the document was copied.
-    ERecoveryWrite Compare(CTavimoroDoc& doc, std::unique_ptr<CRecoveryJournal>& journal);
+    // An update in place reads at most this many pictures that moved from the copy into its
+    // journal; more, and records after them moved, so the copy is written anew.
+    static constexpr std::size_t DEFAULT_MOVED_LIMIT = 16;
+
+    explicit CRecoveryTracker(std::size_t movedLimit = DEFAULT_MOVED_LIMIT)
+        : m_nMovedLimit(movedLimit) {}
+
+    // Compares the document with the copy. InPlace or Rebuilt: the update made here holds
+    // what the copy lacks, and the copy is taken to hold the document from now on. Whole:
+    // the copy is taken to hold it only once CommitWhole is called, after the document was
+    // copied.
+    ERecoveryWrite Compare(CTavimoroDoc& doc, std::unique_ptr<CRecoveryUpdate>& update);
     void CommitWhole();
     // The copy is gone or its write failed: the next one is whole.
     void Forget();
+    bool IsKnown() const { return m_bKnown; }
 
 private:
     struct CFrameMark {
@@ -44,6 +55,12 @@ private:
         bool operator==(const CShape&) const = default;
     };
 
+    // Whether the pending document can be written without a copy of it: every picture of
+    // the animation's size, every field inside the file's.
+    bool IsPendingWritable(CTavimoroDoc& doc) const;
+    std::unique_ptr<CRecoveryUpdate> MakeUpdate(CTavimoroDoc& doc) const;
+
+    std::size_t m_nMovedLimit;
     bool m_bKnown = false;
     CShape m_shape;
     std::vector<CFrameMark> m_frames;

@@ -2,7 +2,8 @@
 // that find the changed frames and their copy on the interface thread, then the journal and
 // the writes in place in the background. Counters: bytes copied (the memory the tick holds),
 // bytes written (journal and copy), and the milliseconds of each half. The peer copies the
-// same changed pictures with memcpy.
+// same changed pictures with memcpy. And a tick after a frame inserted in the middle, which
+// writes the copy anew: bytes copied from the document and written.
 #include "RecoveryStore.h"
 #include "RecoveryTracker.h"
 #include "TavimoroDoc.h"
@@ -38,7 +39,7 @@ struct CAnimation {
         for (int i = 1; i < FRAMES; ++i)
             doc.AppendFrame();
         doc.SetModifiedFlag();
-        std::unique_ptr<CRecoveryJournal> none;
+        std::unique_ptr<CRecoveryUpdate> none;
         bOk = store.Open() && tracker.Compare(doc, none) == ERecoveryWrite::Whole;
         tracker.CommitWhole();
         bOk = bOk && store.WriteCopy(*doc.CopyContents()).IsOk();
@@ -76,23 +77,21 @@ void RecoveryTickAfterEdits(benchmark::State& state) {
         Edit(animation.doc, edited, ++round);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<CRecoveryJournal> journal;
-        if (animation.tracker.Compare(animation.doc, journal) != ERecoveryWrite::Changed) {
+        std::unique_ptr<CRecoveryUpdate> update;
+        if (animation.tracker.Compare(animation.doc, update) != ERecoveryWrite::InPlace) {
             state.SkipWithError("not an update in place");
             return;
         }
         findMs += MillisecondsSince(start);
         const auto begin = std::chrono::steady_clock::now();
-        if (!animation.store.UpdateCopy(*journal).IsOk()) {
+        if (!animation.store.WriteUpdate(*update).IsOk()) {
             state.SkipWithError("write failed");
             return;
         }
         writeMs += MillisecondsSince(begin);
-        copied += static_cast<double>(journal->GetByteSize());
-        // The journal, then each record once more in place.
-        written +=
-            static_cast<double>(journal->Bytes().size() +
-                                journal->GetRecordCount() * journal->GetLayout().nFrameRecord);
+        copied += static_cast<double>(update->m_nSnapshotBytes);
+        // The journal, then its entries once more in place.
+        written += 2.0 * static_cast<double>(update->m_pJournal->Bytes().size());
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["copied_MB"] = copied / runs / 1e6;
@@ -101,6 +100,46 @@ void RecoveryTickAfterEdits(benchmark::State& state) {
     state.counters["write_ms"] = writeMs / runs;
     state.counters["whole_MB"] =
         static_cast<double>(FRAMES) * animation.doc.GetFrameBitmap(0)->GetByteSize() / 1e6;
+}
+
+// A drawn frame inserted in the middle, then taken out again (two ticks, each reported): every
+// record after the middle moves, so the copy is written anew from the old one's records, and
+// only the inserted picture comes from the document.
+void RecoveryTickAfterInsertInTheMiddle(benchmark::State& state) {
+    CAnimation& animation = Animation();
+    if (!animation.bOk) {
+        state.SkipWithError("no recovery folder");
+        return;
+    }
+    double tickMs = 0, copied = 0, written = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (++round % 2) {
+            animation.doc.InsertFrame(FRAMES / 2);
+            animation.doc.GetFrameDC(FRAMES / 2)->SetPixel(round % SIDE, 7, CR_BLACK);
+        } else {
+            animation.doc.DeleteFrame(FRAMES / 2);
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        std::unique_ptr<CRecoveryUpdate> update;
+        if (animation.tracker.Compare(animation.doc, update) != ERecoveryWrite::Rebuilt) {
+            state.SkipWithError("not a copy written anew");
+            return;
+        }
+        copied += static_cast<double>(update->m_nSnapshotBytes);
+        if (!animation.store.WriteUpdate(*update).IsOk()) {
+            state.SkipWithError("write failed");
+            return;
+        }
+        written += static_cast<double>(std::filesystem::file_size(animation.store.GetCopyPath()));
+        tickMs += MillisecondsSince(start);
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["copied_MB"] = copied / runs / 1e6;
+    state.counters["written_MB"] = written / runs / 1e6;
+    state.counters["tick_ms"] = tickMs / runs;
 }
 
 void MemcpyOfTheChangedFrames(benchmark::State& state) {
@@ -122,4 +161,5 @@ BENCHMARK(RecoveryTickAfterEdits)
     ->Arg(100)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(RecoveryTickAfterInsertInTheMiddle)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(MemcpyOfTheChangedFrames)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);

@@ -10,8 +10,9 @@
 // A start with a file that cannot be read keeps the editor and leaves the settings of the
 // last run as they were; SIGTERM ends the program in order, as a clean exit.
 //
-// A process updating its copy tick after tick, in place, killed at random moments many times:
-// the next start always finds the animation of the last tick written or the one after it.
+// A process updating its copy tick after tick, in place or written anew when frames move,
+// killed at random moments many times: the next start always finds the animation of the last
+// tick written or the one after it.
 #include "RecoveryStore.h"
 #include "RecoveryTracker.h"
 #include "TavimoroDoc.h"
@@ -43,56 +44,133 @@ namespace {
 constexpr int INTERVAL_MS = 200;
 constexpr int PATIENCE_MS = 30000; // a sanitised build starts slowly
 
-// The writer's animation: 64 frames of 512 × 256; tick 0 stamps them all, each tick g after it
-// frame 0 and eight others, with g (the first four bytes, the rest g's low byte, the time g %
-// 1000).
+// The writer's animation: 64 frames of 512 × 256 at first; tick 0 stamps them all, each tick g
+// after it frame 0 and eight others, with g (the first four bytes, then the frame's own serial
+// number so that no two frames look alike, the rest g's low byte, the time g % 1000). Some ticks
+// change the shape first: a frame inserted or deleted in the middle (so records move and the copy
+// is written anew), appended or deleted at the end (in place).
 constexpr int KILL_FRAMES = 64;
 constexpr int KILL_WIDTH = 512;
 constexpr int KILL_HEIGHT = 256;
 
-bool IsStampedAt(int frame, std::uint32_t tick) {
-    if (frame == 0 || tick == 0)
-        return true;
-    for (std::uint32_t k = 0; k < 8; ++k)
-        if (static_cast<int>((tick * 7 + k * 5) % KILL_FRAMES) == frame)
-            return true;
-    return false;
-}
+struct CKillStamp {
+    std::uint32_t nTick = 0;
+    std::uint32_t nSerial = 0;
+};
 
-void Stamp(CBitmap& bitmap, std::uint32_t tick) {
+// Each frame's stamp, as the animation is after tick `tick`.
+struct CKillModel {
+    std::vector<CKillStamp> m_stamps;
+
+    CKillModel() {
+        for (std::uint32_t i = 0; i < KILL_FRAMES; ++i)
+            m_stamps.push_back({0, i});
+    }
+    // The serial number of a frame that tick inserts.
+    static std::uint32_t SerialOf(std::uint32_t tick) { return KILL_FRAMES + tick; }
+
+    static bool MovesRecords(std::uint32_t tick) { return tick % 8 == 3 || tick % 8 == 7; }
+    // The tick's change of shape on a list of frames: insert or erase at an index.
+    template <typename Insert, typename Erase>
+    static void ChangeShape(std::uint32_t tick, int count, Insert insert, Erase erase) {
+        if (tick == 0)
+            return;
+        switch (tick % 8) {
+        case 1:
+            erase(count - 1);
+            break;
+        case 3:
+            insert(count / 2);
+            break;
+        case 5:
+            insert(count);
+            break;
+        case 7:
+            erase(count / 2);
+            break;
+        default:
+            break;
+        }
+    }
+    static std::vector<int> StampedAt(std::uint32_t tick, int count) {
+        std::vector<int> frames;
+        for (int f = 0; f < count; ++f) {
+            bool stamped = f == 0 || tick == 0;
+            for (std::uint32_t k = 0; k < 8 && !stamped; ++k)
+                stamped =
+                    static_cast<int>((tick * 7 + k * 5) % static_cast<std::uint32_t>(count)) == f;
+            if (stamped)
+                frames.push_back(f);
+        }
+        return frames;
+    }
+    void Advance(std::uint32_t tick) {
+        ChangeShape(
+            tick, static_cast<int>(m_stamps.size()),
+            [&](int at) {
+                m_stamps.insert(m_stamps.begin() + at, {tick, SerialOf(tick)});
+            },
+            [&](int at) { m_stamps.erase(m_stamps.begin() + at); });
+        for (const int f : StampedAt(tick, static_cast<int>(m_stamps.size())))
+            m_stamps[static_cast<std::size_t>(f)].nTick = tick;
+    }
+};
+
+void Stamp(CBitmap& bitmap, std::uint32_t tick, std::uint32_t serial) {
     std::memset(bitmap.GetBits(), static_cast<int>(tick & 0xFF), bitmap.GetByteSize());
     std::memcpy(bitmap.GetBits(), &tick, sizeof tick);
+    std::memcpy(bitmap.GetBits() + sizeof tick, &serial, sizeof serial);
 }
 
-// The child: a whole copy, then updates in place as fast as it can, each tick's number sent
-// down the pipe once its write is done. Never returns.
+std::uint32_t SerialOf(const CBitmap& bitmap) {
+    std::uint32_t serial = 0;
+    std::memcpy(&serial, bitmap.GetBits() + sizeof serial, sizeof serial);
+    return serial;
+}
+
+// The child: a whole copy, then ticks as fast as it can, each tick's number sent down the
+// pipe once its write is done. Never returns.
 [[noreturn]] void WriteTicksUntilKilled(const fs::path& folder, int report) {
     CRecoveryStore store(folder);
     if (!store.Open())
         ::_exit(2);
     CTavimoroDoc doc;
     doc.SetAnimSize(KILL_WIDTH, KILL_HEIGHT);
-    for (int i = 0; i < KILL_FRAMES; ++i)
+    for (int i = 0; i < KILL_FRAMES; ++i) {
         doc.AppendFrame();
+        Stamp(*doc.GetFrameBitmap(i), 0, static_cast<std::uint32_t>(i));
+    }
     doc.SetModifiedFlag();
     CRecoveryTracker tracker;
-    std::unique_ptr<CRecoveryJournal> journal;
+    std::unique_ptr<CRecoveryUpdate> update;
     // A slow disk: the records take a while to go in, so kills land among them.
     SetRecordWrittenHook([] { ::usleep(500); });
     for (std::uint32_t tick = 0;; ++tick) {
-        for (int f = 0; f < KILL_FRAMES; ++f)
-            if (IsStampedAt(f, tick)) {
-                Stamp(*doc.GetFrameBitmap(f), tick);
-                doc.SetFrameTime(f, static_cast<int>(tick % 1000));
-            }
-        const ERecoveryWrite need = tracker.Compare(doc, journal);
+        CKillModel::ChangeShape(
+            tick, doc.GetFrameCount(),
+            [&](int at) {
+                doc.InsertFrame(at);
+                Stamp(*doc.GetFrameBitmap(at), tick, CKillModel::SerialOf(tick));
+                doc.SetFrameTime(at, static_cast<int>(tick % 1000));
+            },
+            [&](int at) { doc.DeleteFrame(at); });
+        for (const int f : CKillModel::StampedAt(tick, doc.GetFrameCount())) {
+            CBitmap& bitmap = *doc.GetFrameBitmap(f);
+            Stamp(bitmap, tick, SerialOf(bitmap));
+            doc.SetFrameTime(f, static_cast<int>(tick % 1000));
+        }
+        const ERecoveryWrite need = tracker.Compare(doc, update);
         CFileResult result;
         if (need == ERecoveryWrite::Whole) {
             tracker.CommitWhole();
             result = store.WriteCopy(*doc.CopyContents());
-        } else if (need == ERecoveryWrite::Changed) {
-            result = store.UpdateCopy(*journal);
+        } else if (need != ERecoveryWrite::None) {
+            result = store.WriteUpdate(*update);
         }
+        if (need != (tick == 0                        ? ERecoveryWrite::Whole
+                     : CKillModel::MovesRecords(tick) ? ERecoveryWrite::Rebuilt
+                                                      : ERecoveryWrite::InPlace))
+            ::_exit(4);
         if (!result.IsOk() || ::write(report, &tick, sizeof tick) != sizeof tick)
             ::_exit(3);
     }
@@ -214,7 +292,7 @@ private slots:
     void AKillInTheMiddleOfWritesLeavesTheLastTickOrTheNext() {
         fs::remove_all(StateFolder());
         std::mt19937 random(20261216);
-        int midWrite = 0;
+        int midWrite = 0, beforeRebuilt = 0;
         for (int round = 0; round < 30; ++round) {
             int pipe[2];
             QCOMPARE(::pipe(pipe), 0);
@@ -231,10 +309,13 @@ private slots:
             ::kill(child, SIGKILL);
             int status = 0;
             QCOMPARE(::waitpid(child, &status, 0), child);
-            QVERIFY2(WIFSIGNALED(status), "the writer ended before the kill");
+            QVERIFY2(WIFSIGNALED(status),
+                     qPrintable(QString("the writer ended before the kill (exit %1)")
+                                    .arg(WIFEXITED(status) ? WEXITSTATUS(status) : -1)));
             while (::read(pipe[0], &tick, sizeof tick) == sizeof tick)
                 last = tick;
             ::close(pipe[0]);
+            beforeRebuilt += CKillModel::MovesRecords(last + 1);
 
             const std::set<std::string> ids = ListCopies();
             QCOMPARE(ids.size(), std::size_t{1});
@@ -249,7 +330,6 @@ private slots:
             CTavimoroDoc back;
             const CFileResult result = back.OnOpenDocument(offered[0].m_copyPath.string());
             QVERIFY2(result.IsOk(), result.m_strMessage.c_str());
-            QCOMPARE(back.GetFrameCount(), KILL_FRAMES);
             std::uint32_t restored = 0;
             std::memcpy(&restored, back.GetFrameBitmap(0)->GetBits(), sizeof restored);
             QVERIFY2(
@@ -257,26 +337,27 @@ private slots:
                 qPrintable(
                     QString("tick %1 restored after tick %2 was written").arg(restored).arg(last)));
             // Every frame as that tick left it.
-            CTavimoroDoc expected;
-            expected.SetAnimSize(KILL_WIDTH, KILL_HEIGHT);
-            for (int f = 0; f < KILL_FRAMES; ++f) {
-                expected.AppendFrame();
-                for (std::uint32_t t = restored;; --t)
-                    if (IsStampedAt(f, t)) {
-                        Stamp(*expected.GetFrameBitmap(f), t);
-                        expected.SetFrameTime(f, static_cast<int>(t % 1000));
-                        break;
-                    }
+            CKillModel model;
+            for (std::uint32_t t = 0; t <= restored; ++t)
+                model.Advance(t);
+            QCOMPARE(back.GetFrameCount(), static_cast<int>(model.m_stamps.size()));
+            CBitmap expected;
+            expected.CreateBitmap(KILL_WIDTH, KILL_HEIGHT, 1, 1, nullptr);
+            for (int f = 0; f < back.GetFrameCount(); ++f) {
+                const CKillStamp stamp = model.m_stamps[static_cast<std::size_t>(f)];
+                Stamp(expected, stamp.nTick, stamp.nSerial);
                 const CBitmap& got = *back.GetFrameBitmap(f);
-                QVERIFY2(std::memcmp(got.GetBits(), expected.GetFrameBitmap(f)->GetBits(),
-                                     got.GetByteSize()) == 0,
+                QVERIFY2(std::memcmp(got.GetBits(), expected.GetBits(), got.GetByteSize()) == 0,
                          qPrintable(QString("frame %1 of tick %2").arg(f).arg(restored)));
-                QCOMPARE(back.GetFrameTime(f), expected.GetFrameTime(f));
+                QCOMPARE(back.GetFrameTime(f), static_cast<int>(stamp.nTick % 1000));
             }
             next.Discard(offered[0]);
         }
         QVERIFY2(midWrite > 0, "no kill landed in the middle of an update");
-        qInfo("%d of 30 kills left a copy that its journal finished", midWrite);
+        QVERIFY2(beforeRebuilt > 0, "no kill landed before or in a copy written anew");
+        qInfo("%d of 30 kills left a copy that its journal finished, %d came before or in a copy "
+              "written anew",
+              midWrite, beforeRebuilt);
     }
 
     void AKilledEditorsWorkComesBackAtTheNextStart() {

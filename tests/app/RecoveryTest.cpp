@@ -166,7 +166,7 @@ private slots:
     }
 
     // After the first, whole copy, a drawing is copied as its frame alone and written into the
-    // copy in place; a new frame writes the copy whole again, and its memory is let go.
+    // copy in place; so is a new frame, whose blank picture the copy already holds.
     void ALaterCopyTakesOnlyTheChangedFrame() {
         CTavimoroApp& app = Start();
         QVERIFY(QTest::qWaitForWindowExposed(&app.GetMainFrame()));
@@ -198,7 +198,8 @@ private slots:
 
         doc.AppendFrame();
         QTRY_VERIFY_WITH_TIMEOUT(Keeper().GetWrittenCount() == 3, 5000);
-        QVERIFY(Keeper().WasLastCopyWhole());
+        QVERIFY(!Keeper().WasLastCopyWhole());
+        QCOMPARE(Keeper().GetLastCopiedBytes(), std::size_t{0});
         QVERIFY(back.OnOpenDocument(copy.string()).IsOk());
         QCOMPARE(back.GetFrameCount(), 5);
         QVERIFY(IsBlack(back, 0, 15, 5));

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -393,27 +395,31 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The tick of the keeper, on one thread: whole when the tracker asks for it, else in place.
+// The tick of the keeper, on one thread: whole when the tracker asks for it, else its update.
 ERecoveryWrite Tick(CRecoveryStore& store, CRecoveryTracker& tracker, CTavimoroDoc& doc,
-                    std::unique_ptr<CRecoveryJournal>& journal) {
-    const ERecoveryWrite need = tracker.Compare(doc, journal);
+                    std::unique_ptr<CRecoveryUpdate>& update) {
+    const ERecoveryWrite need = tracker.Compare(doc, update);
     if (need == ERecoveryWrite::Whole) {
         tracker.CommitWhole();
         EXPECT_TRUE(store.WriteCopy(*doc.CopyContents()).IsOk());
-    } else if (need == ERecoveryWrite::Changed) {
-        EXPECT_TRUE(store.UpdateCopy(*journal).IsOk());
+    } else if (need != ERecoveryWrite::None) {
+        const CFileResult result = store.WriteUpdate(*update);
+        EXPECT_TRUE(result.IsOk()) << result.m_strMessage;
     }
     return need;
 }
 
-// Six frames of 24 × 10, whose records are longer than their pictures, and a memory entry.
-void FillSix(CTavimoroDoc& doc) {
+// Six frames of 24 × 10, whose records are longer than their pictures, each picture its own,
+// and a memory entry.
+void FillSix(CTavimoroDoc& doc, bool memory = true) {
     doc.SetAnimSize(24, 10);
     for (int i = 0; i < 6; ++i)
         doc.AppendFrame();
     for (int i = 0; i < 6; ++i)
         doc.GetFrameDC(i)->SetPixel(i, i, CR_BLACK);
-    doc.StoreInMemory(2);
+    doc.SetFrameTime(3, 25);
+    if (memory)
+        doc.StoreInMemory(2);
     doc.SetModifiedFlag();
 }
 
@@ -423,6 +429,8 @@ std::string FileOf(CTavimoroDoc& doc, const fs::path& path) {
     return ReadBytes(path);
 }
 
+const CTvmLayout SIX = CTvmLayout::Of(24, 10, 6, 1);
+
 } // namespace
 
 TEST_F(RecoveryStore, ATickWritesOnlyTheChangedFramesInPlace) {
@@ -430,13 +438,13 @@ TEST_F(RecoveryStore, ATickWritesOnlyTheChangedFramesInPlace) {
     CTavimoroDoc doc;
     FillSix(doc);
     CRecoveryTracker tracker;
-    std::unique_ptr<CRecoveryJournal> journal;
-    ASSERT_EQ(Tick(*store, tracker, doc, journal), ERecoveryWrite::Whole);
+    std::unique_ptr<CRecoveryUpdate> update;
+    ASSERT_EQ(Tick(*store, tracker, doc, update), ERecoveryWrite::Whole);
     const std::string before = ReadBytes(store->GetCopyPath());
     const auto mode = fs::status(store->GetCopyPath()).permissions(); // kept below
     struct stat first {};
     ASSERT_EQ(::stat(store->GetCopyPath().c_str(), &first), 0);
-    EXPECT_EQ(Tick(*store, tracker, doc, journal), ERecoveryWrite::None);
+    EXPECT_EQ(Tick(*store, tracker, doc, update), ERecoveryWrite::None);
 
     // A link planted where the journal goes is replaced, not followed.
     const fs::path victim = m_dir / "victim";
@@ -444,12 +452,12 @@ TEST_F(RecoveryStore, ATickWritesOnlyTheChangedFramesInPlace) {
     ASSERT_EQ(::symlink(victim.c_str(), store->GetJournalPath().c_str()), 0);
     doc.GetFrameDC(1)->SetPixel(23, 9, CR_BLACK);
     doc.SetFrameTime(4, 300);
-    ASSERT_EQ(Tick(*store, tracker, doc, journal), ERecoveryWrite::Changed);
+    ASSERT_EQ(Tick(*store, tracker, doc, update), ERecoveryWrite::InPlace);
     EXPECT_EQ(ReadBytes(victim), "kept");
-    EXPECT_EQ(journal->GetRecordCount(), 2u);
-    const CTvmLayout layout = journal->GetLayout();
-    // Records and their offsets, the head and the checksum: no other frame's bytes.
-    EXPECT_LT(journal->GetByteSize(), 2 * (layout.nFrameRecord + 8) + 64);
+    EXPECT_EQ(update->m_nSnapshotPictures, 1);
+    // One record and a time word, their offsets, the head and the checksum: no other frame's
+    // bytes.
+    EXPECT_LT(update->m_pJournal->GetByteSize(), SIX.nFrameRecord + 128);
 
     const std::string after = ReadBytes(store->GetCopyPath());
     EXPECT_EQ(after, FileOf(doc, m_dir / "saved.tvm"));
@@ -461,62 +469,185 @@ TEST_F(RecoveryStore, ATickWritesOnlyTheChangedFramesInPlace) {
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (after[i] == before[i])
             continue;
-        const bool inRecord = (i >= layout.FrameOffset(1) && i < layout.FrameOffset(2)) ||
-                              (i >= layout.FrameOffset(4) && i < layout.FrameOffset(5));
+        const bool inRecord = (i >= SIX.FrameOffset(1) && i < SIX.FrameOffset(2)) ||
+                              (i >= SIX.FrameOffset(4) && i < SIX.FrameOffset(4) + 2);
         ASSERT_TRUE(inRecord) << "byte " << i << " changed";
     }
     EXPECT_FALSE(fs::exists(store->GetJournalPath()));
 }
 
-// Whatever changes the file's shape, or what only the whole write refuses, writes it whole.
-TEST_F(RecoveryStore, AChangedShapeWritesTheWholeCopy) {
+// Every change of shape leaves the copy as a save writes it, copying from the document only
+// the pictures the copy lacked: in place when few records moved, else a copy written anew
+// from the old one's records (the limit of moved pictures 0 forces that whenever any moved).
+TEST_F(RecoveryStore, AChangedShapeCopiesOnlyTheNewPictures) {
+    struct CShapeCase {
+        const char* m_pszName;
+        bool m_bMemory;
+        int m_nNewPictures;
+        bool m_bMoves; // records of the copy land elsewhere
+        std::function<void(CTavimoroDoc&)> m_change;
+    };
+    const std::vector<CShapeCase> cases = {
+        {"insert in the middle", true, 1, true, [](CTavimoroDoc& d) { d.InsertFrame(3); }},
+        {"insert a drawn frame and draw on another", false, 2, true,
+         [](CTavimoroDoc& d) {
+             d.InsertFrame(2);
+             d.GetFrameDC(2)->SetPixel(9, 9, CR_BLACK);
+             d.GetFrameDC(5)->SetPixel(9, 8, CR_BLACK);
+         }},
+        {"append", false, 1, false, [](CTavimoroDoc& d) { d.AppendFrame(); }},
+        {"append with a memory store", true, 1, true, [](CTavimoroDoc& d) { d.AppendFrame(); }},
+        {"duplicate the last", false, 0, true,
+         [](CTavimoroDoc& d) {
+             d.AppendFrame();
+             d.GetFrameBitmap(6)->SetBitmapBits(d.GetFrameBitmap(5)->GetByteSize(),
+                                                d.GetFrameBitmap(5)->GetBits());
+         }},
+        {"delete at the end", false, 0, false, [](CTavimoroDoc& d) { d.DeleteFrame(5); }},
+        {"delete at the end with a memory store", true, 0, true,
+         [](CTavimoroDoc& d) { d.DeleteFrame(5); }},
+        {"delete in the middle", true, 0, true, [](CTavimoroDoc& d) { d.DeleteFrame(1); }},
+        {"move", true, 0, true, [](CTavimoroDoc& d) { d.MoveFrame(1, 4); }},
+        {"move and retime", false, 0, true,
+         [](CTavimoroDoc& d) {
+             d.MoveFrame(4, 0);
+             d.SetFrameTime(0, 77);
+         }},
+        {"default time", true, 0, false, [](CTavimoroDoc& d) { d.SetDefaultTime(33); }},
+        {"memory stored", true, 0, true, [](CTavimoroDoc& d) { d.StoreInMemory(0); }},
+        // The drawing's picture twice: in its frame's record and in the new memory record.
+        {"memory stored after a drawing", true, 2, false,
+         [](CTavimoroDoc& d) {
+             d.GetFrameDC(4)->SetPixel(0, 9, CR_BLACK);
+             d.StoreInMemory(4);
+         }},
+        {"memory removed", true, 0, false, [](CTavimoroDoc& d) { d.RemoveMemory(0); }},
+        {"memory changed", true, 1, false,
+         [](CTavimoroDoc& d) { d.GetMemoryBitmap(0)->GetBits()[0] ^= 0xFF; }},
+        {"path", true, 0, false, [](CTavimoroDoc& d) { d.SetPathName("/elsewhere/run.tvm"); }},
+    };
+    const std::size_t picture = CBitmap::MonoStride(24) * 10u;
+    for (const CShapeCase& c : cases)
+        for (const std::size_t limit : {std::size_t{0}, std::size_t{1000}}) {
+            SCOPED_TRACE(std::string(c.m_pszName) + (limit ? ", in place" : ", moved: anew"));
+            fs::remove_all(m_dir);
+            auto store = OpenStore();
+            CTavimoroDoc doc;
+            FillSix(doc, c.m_bMemory);
+            doc.SetPathName("/somewhere/walk.tvm");
+            CRecoveryTracker tracker(limit);
+            std::unique_ptr<CRecoveryUpdate> update;
+            ASSERT_EQ(Tick(*store, tracker, doc, update), ERecoveryWrite::Whole);
+            struct stat first {};
+            ASSERT_EQ(::stat(store->GetCopyPath().c_str(), &first), 0);
+
+            c.m_change(doc);
+            const ERecoveryWrite need = Tick(*store, tracker, doc, update);
+            EXPECT_EQ(need,
+                      c.m_bMoves && !limit ? ERecoveryWrite::Rebuilt : ERecoveryWrite::InPlace);
+            ASSERT_TRUE(update);
+            EXPECT_EQ(update->m_nSnapshotPictures, c.m_nNewPictures);
+            EXPECT_EQ(update->m_nSnapshotBytes, c.m_nNewPictures * picture);
+            EXPECT_EQ(ReadBytes(store->GetCopyPath()), FileOf(doc, m_dir / "saved.tvm"));
+            EXPECT_EQ(ReadBytes(m_dir / "state" / (store->GetCopyPath().stem().string() + ".path")),
+                      doc.GetPathName());
+            EXPECT_FALSE(fs::exists(store->GetJournalPath()));
+            struct stat second {};
+            ASSERT_EQ(::stat(store->GetCopyPath().c_str(), &second), 0);
+            if (need == ERecoveryWrite::InPlace) {
+                EXPECT_EQ(second.st_ino, first.st_ino) << "written in place";
+            }
+            EXPECT_EQ(Tick(*store, tracker, doc, update), ERecoveryWrite::None);
+        }
+}
+
+// What only the whole write can do (another picture size) or refuses with the reason, and a
+// copy that is not known, writes it whole.
+TEST_F(RecoveryStore, WhatTheCopyCannotTakeWritesItWhole) {
     const std::vector<std::pair<const char*, std::function<void(CTavimoroDoc&)>>> changes = {
-        {"frame added", [](CTavimoroDoc& d) { d.AppendFrame(); }},
-        {"frame deleted", [](CTavimoroDoc& d) { d.DeleteFrame(0); }},
-        {"default time", [](CTavimoroDoc& d) { d.SetDefaultTime(33); }},
-        {"memory stored", [](CTavimoroDoc& d) { d.StoreInMemory(0); }},
-        {"memory changed", [](CTavimoroDoc& d) { d.GetMemoryBitmap(0)->GetBits()[0] ^= 0xFF; }},
-        {"path", [](CTavimoroDoc& d) { d.SetPathName("/elsewhere/run.tvm"); }},
+        {"picture size", [](CTavimoroDoc& d) { d.SetAnimSize(40, 10); }},
         {"time too long", [](CTavimoroDoc& d) { d.SetFrameTime(0, 70000); }},
+        {"default time too long", [](CTavimoroDoc& d) { d.SetDefaultTime(70000); }},
     };
     for (const auto& [what, change] : changes) {
         SCOPED_TRACE(what);
         CTavimoroDoc doc;
         FillSix(doc);
         CRecoveryTracker tracker;
-        std::unique_ptr<CRecoveryJournal> journal;
-        EXPECT_EQ(tracker.Compare(doc, journal), ERecoveryWrite::Whole);
+        std::unique_ptr<CRecoveryUpdate> update;
+        EXPECT_EQ(tracker.Compare(doc, update), ERecoveryWrite::Whole);
         tracker.CommitWhole();
         change(doc);
-        EXPECT_EQ(tracker.Compare(doc, journal), ERecoveryWrite::Whole);
+        EXPECT_EQ(tracker.Compare(doc, update), ERecoveryWrite::Whole);
+        EXPECT_FALSE(update);
     }
     // A failed write is forgotten: the next copy is whole.
     CTavimoroDoc doc;
     FillSix(doc);
     CRecoveryTracker tracker;
-    std::unique_ptr<CRecoveryJournal> journal;
-    tracker.Compare(doc, journal);
+    std::unique_ptr<CRecoveryUpdate> update;
+    tracker.Compare(doc, update);
     tracker.CommitWhole();
     doc.GetFrameDC(0)->SetPixel(9, 9, CR_BLACK);
-    EXPECT_EQ(tracker.Compare(doc, journal), ERecoveryWrite::Changed);
+    EXPECT_EQ(tracker.Compare(doc, update), ERecoveryWrite::InPlace);
     tracker.Forget();
-    EXPECT_EQ(tracker.Compare(doc, journal), ERecoveryWrite::Whole);
+    EXPECT_EQ(tracker.Compare(doc, update), ERecoveryWrite::Whole);
+}
+
+// Pictures are taken from the copy only when they are what the tracker knows: a copy changed
+// behind its back refuses the update and stays as it was, and the caller writes it whole.
+TEST_F(RecoveryStore, ACopyChangedBehindTheTrackerRefusesTheUpdate) {
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{1000}}) {
+        SCOPED_TRACE(limit ? "in place" : "anew");
+        fs::remove_all(m_dir);
+        auto store = OpenStore();
+        CTavimoroDoc doc;
+        FillSix(doc);
+        CRecoveryTracker tracker(limit);
+        std::unique_ptr<CRecoveryUpdate> update;
+        Tick(*store, tracker, doc, update);
+        std::string bytes = ReadBytes(store->GetCopyPath());
+        bytes[SIX.FrameOffset(3) + 6] ^= 0x10; // frame 3's picture
+        WriteBytes(store->GetCopyPath(), bytes);
+        doc.MoveFrame(3, 0);
+        ASSERT_EQ(tracker.Compare(doc, update),
+                  limit ? ERecoveryWrite::InPlace : ERecoveryWrite::Rebuilt);
+        EXPECT_EQ(store->WriteUpdate(*update).m_nError, ESTALE);
+        EXPECT_EQ(ReadBytes(store->GetCopyPath()), bytes);
+        EXPECT_FALSE(fs::exists(store->GetJournalPath()));
+    }
 }
 
 // A kill after the journal is on disk, before or during the writes into the copy, leaves a
 // copy the next start finishes from the journal; a kill while the journal itself was written
 // leaves a torn one, which is dropped with the copy as the tick before left it.
 TEST_F(RecoveryStore, AWholeJournalIsReplayedAtTheNextStartAndATornOneIsDropped) {
-    enum class EKill { AfterJournal, InTheRecords, JournalCut, JournalByteFlipped, ForOldCopy };
-    const std::vector<std::pair<const char*, EKill>> kills = {
-        {"after the journal", EKill::AfterJournal},
-        {"in the records", EKill::InTheRecords},
-        {"journal cut short", EKill::JournalCut},
-        {"journal damaged", EKill::JournalByteFlipped},
-        {"journal of a replaced copy", EKill::ForOldCopy},
+    enum class EKill {
+        AfterJournal,
+        InTheRecords,
+        AfterTheLength,
+        JournalCut,
+        JournalByteFlipped,
+        ForOldCopy
     };
-    for (const auto& [what, kill] : kills) {
-        SCOPED_TRACE(what);
+    struct CKill {
+        const char* m_pszName;
+        EKill m_kill;
+        bool m_bAppend; // a frame appended: the copy grows
+    };
+    const std::vector<CKill> kills = {
+        {"after the journal", EKill::AfterJournal, false},
+        {"in the records", EKill::InTheRecords, false},
+        {"journal cut short", EKill::JournalCut, false},
+        {"journal damaged", EKill::JournalByteFlipped, false},
+        {"journal of a replaced copy", EKill::ForOldCopy, false},
+        {"growing, after the journal", EKill::AfterJournal, true},
+        {"growing, after the length was set", EKill::AfterTheLength, true},
+        {"growing, journal cut short", EKill::JournalCut, true},
+    };
+    for (const CKill& k : kills) {
+        SCOPED_TRACE(k.m_pszName);
+        const EKill kill = k.m_kill;
         fs::remove_all(m_dir);
         fs::path copy;
         std::string old, now;
@@ -525,19 +656,26 @@ TEST_F(RecoveryStore, AWholeJournalIsReplayedAtTheNextStartAndATornOneIsDropped)
             CTavimoroDoc doc;
             FillSix(doc);
             CRecoveryTracker tracker;
-            std::unique_ptr<CRecoveryJournal> journal;
-            Tick(*store, tracker, doc, journal);
+            std::unique_ptr<CRecoveryUpdate> update;
+            Tick(*store, tracker, doc, update);
             copy = store->GetCopyPath();
             old = ReadBytes(copy);
             doc.GetFrameDC(0)->SetPixel(20, 1, CR_BLACK);
             doc.GetFrameDC(5)->SetPixel(20, 8, CR_BLACK);
-            ASSERT_EQ(tracker.Compare(doc, journal), ERecoveryWrite::Changed);
+            if (k.m_bAppend)
+                doc.AppendFrame();
+            ASSERT_EQ(tracker.Compare(doc, update), ERecoveryWrite::InPlace);
+            CRecoveryJournal& journal = *update->m_pJournal;
             now = FileOf(doc, m_dir / "now.tvm");
             struct stat info {};
             ASSERT_EQ(::stat(copy.c_str(), &info), 0);
-            journal->Seal(info.st_dev, info.st_ino);
-            std::string bytes(journal->Bytes().begin(), journal->Bytes().end());
-            const CTvmLayout layout = journal->GetLayout();
+            {
+                const int fd = ::open(copy.c_str(), O_RDONLY);
+                ASSERT_TRUE(journal.ReadFromCopy(fd)); // the memory entry moves
+                ::close(fd);
+            }
+            journal.Seal(info.st_dev, info.st_ino);
+            std::string bytes(journal.Bytes().begin(), journal.Bytes().end());
             if (kill == EKill::JournalCut)
                 bytes.resize(bytes.size() - 9);
             if (kill == EKill::JournalByteFlipped)
@@ -546,10 +684,13 @@ TEST_F(RecoveryStore, AWholeJournalIsReplayedAtTheNextStartAndATornOneIsDropped)
             if (kill == EKill::InTheRecords) {
                 // The first record in, the second not yet.
                 std::string half = old;
-                const auto at = static_cast<std::size_t>(layout.FrameOffset(0));
-                half.replace(at, layout.nFrameRecord, now, at, layout.nFrameRecord);
+                const auto at = static_cast<std::size_t>(SIX.FrameOffset(0));
+                half.replace(at, SIX.nFrameRecord, now, at, SIX.nFrameRecord);
                 WriteBytes(copy, half);
                 ASSERT_NE(half, now);
+            }
+            if (kill == EKill::AfterTheLength) {
+                ASSERT_EQ(::truncate(copy.c_str(), static_cast<off_t>(now.size())), 0);
             }
             if (kill == EKill::ForOldCopy) {
                 // The whole copy written after it, and the kill before its journal went.
@@ -565,7 +706,8 @@ TEST_F(RecoveryStore, AWholeJournalIsReplayedAtTheNextStartAndATornOneIsDropped)
         auto next = OpenStore();
         const std::vector<CRecoveryCopy> offered = next->ClaimOrphans();
         ASSERT_EQ(offered.size(), 1u);
-        const bool whole = kill == EKill::AfterJournal || kill == EKill::InTheRecords;
+        const bool whole = kill == EKill::AfterJournal || kill == EKill::InTheRecords ||
+                           kill == EKill::AfterTheLength;
         EXPECT_EQ(ReadBytes(copy), whole ? now : old);
         EXPECT_FALSE(fs::exists(copy.parent_path() / (offered[0].m_strId + ".journal")));
         CTavimoroDoc back;
