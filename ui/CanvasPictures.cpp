@@ -3,6 +3,8 @@
 #include "BackgroundWork.h"
 #include "CanvasWidget.h"
 #include "ClipboardBridge.h"
+#include "ImportSizeDlg.h"
+#include "MainFrame.h"
 #include "PictureFiles.h"
 
 #include <QClipboard>
@@ -24,6 +26,14 @@ bool CCanvasWidget::RunConvertPictureDlg(CPictureSource& source, const std::stri
                                          CTwoColourSettings& settings) {
     return PictureFiles::AskConversion(
         window(), source, QFileInfo(QFile::decodeName(path.c_str())).fileName(), settings);
+}
+
+CViewHost::EImportFit CCanvasWidget::RunImportSizeDlg(CSize pictures, CSize animation) {
+    return AskImportFit(window(), pictures, animation);
+}
+
+void CCanvasWidget::OpenAsNewAnimation(const std::string& path) {
+    m_frame.OpenDocumentLater(QByteArray::fromStdString(path));
 }
 
 bool CCanvasWidget::PreparePaste() {

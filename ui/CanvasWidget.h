@@ -73,7 +73,11 @@ public:
     bool RunFrameTimeDlg(int& time, int count) override;
     bool SetClipboardFrames(const std::vector<std::uint8_t>& bytes) override;
     bool GetClipboardFrames(std::vector<std::uint8_t>& bytes) override;
-    // The sound's waveform in the strip, and a scrub's stretch of it (CanvasFrameHost.cpp).
+    // The sound's start and volume when imported, its waveform in the strip, and a scrub's
+    // stretch of it (CanvasFrameHost.cpp).
+    bool RunSoundImportDlg(int& startFrame, int& volume, int frameCount) override;
+    // The ink and paper of the picture exports (CanvasFrameHost.cpp).
+    bool RunExportColoursDlg(CExportColours& colours) override;
     void SoundChanged() override;
     void PlaySoundStretch(int startHundredths, int lengthHundredths) override;
     // Pictures from outside (CanvasPictures.cpp).
@@ -81,6 +85,8 @@ public:
                                                      std::string& error) override;
     bool RunConvertPictureDlg(CPictureSource& source, const std::string& path,
                               CTwoColourSettings& settings) override;
+    EImportFit RunImportSizeDlg(CSize pictures, CSize animation) override;
+    void OpenAsNewAnimation(const std::string& path) override;
     // Decodes the clipboard's picture for the next paste, off this thread, with progress;
     // false when the user cancelled, and the paste should not happen (CanvasPictures.cpp).
     bool PreparePaste();

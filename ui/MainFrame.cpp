@@ -30,6 +30,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 
@@ -363,6 +364,13 @@ void CMainFrame::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
     if (m_pAppTarget)
         m_pAppTarget->OpenDroppedFile(path);
+}
+
+void CMainFrame::OpenDocumentLater(const QByteArray& path) {
+    QTimer::singleShot(0, this, [this, path] {
+        if (m_pAppTarget)
+            m_pAppTarget->OpenDroppedFile(path);
+    });
 }
 
 void CMainFrame::keyPressEvent(QKeyEvent* event) {

@@ -48,6 +48,9 @@ public:
     // The view whose commands, fields and status panes the frame serves; null for none.
     void AttachView(CTavimoroView* view);
     void SetAppCommandTarget(CAppCommandTarget* target) { m_pAppTarget = target; }
+    // Opens the file as the document, as a dropped file is opened, once the event loop is
+    // back from the command running now.
+    void OpenDocumentLater(const QByteArray& path);
     // The File menu's recent-file entries (57616 onwards), most recent first.
     void SetRecentFiles(const QStringList& paths);
 

@@ -5,11 +5,14 @@
 #include "TavimoroView.h"
 
 #include "DocumentErrors.h"
+#include "FittedPictures.h"
 #include "PictureSource.h"
 #include "TwoColourConversion.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <new>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -90,8 +93,13 @@ void CTavimoroView::ImportGifFile(const std::string& path) {
         const auto progress = m_host.BeginProgress("Importing GIF…");
         result = m_doc.ImportGif(path, m_nFrame, progress.get());
     }
-    // More than two colours: the GIF comes in again, composited, through the conversion.
-    if (result.m_nError == ERR_NEEDS_CONVERSION) {
+    // More than two colours: the GIF comes in again, composited, through the conversion. A
+    // GIF of another size comes in the same way once the user has chosen how it fits; a
+    // file that can be read again is read again for that.
+    if (!result.IsOk() && result.m_nError != ERR_NEEDS_CONVERSION &&
+        result.m_nError != ECANCELED && IsOtherSizeGif(path))
+        result = ImportOtherSizeGif(path, result);
+    else if (result.m_nError == ERR_NEEDS_CONVERSION) {
         try {
             const auto pictures = CGifPictures::ReadFile(path);
             result = ImportPictureSource(*pictures, path, false);
@@ -109,8 +117,53 @@ void CTavimoroView::ImportGifFile(const std::string& path) {
     ResetUndo();
 }
 
-CFileResult CTavimoroView::ImportPictureSource(CPictureSource& source, const std::string& path,
+bool CTavimoroView::IsOtherSizeGif(const std::string& path) const {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return false;
+    try {
+        const auto pictures = CGifPictures::ReadFile(path);
+        return pictures->GetWidth() != m_nWidth || pictures->GetHeight() != m_nHeight;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+CFileResult CTavimoroView::ImportOtherSizeGif(const std::string& path,
+                                              const CFileResult& refusal) {
+    try {
+        const auto pictures = CGifPictures::ReadFile(path);
+        return ImportPictureSource(*pictures, path, true);
+    } catch (const std::exception&) {
+        return refusal;
+    }
+}
+
+CFileResult CTavimoroView::ImportPictureSource(CPictureSource& given, const std::string& path,
                                                bool bTryAsIs) {
+    // Pictures of another size that could make an animation of their own: the user chooses
+    // how they come in. Refused, they are refused as before.
+    std::optional<CFittedPictures> fitted;
+    if ((given.GetWidth() != m_nWidth || given.GetHeight() != m_nHeight) &&
+        m_doc.CanTakePictures(given, 1).IsOk()) {
+        switch (m_host.RunImportSizeDlg({given.GetWidth(), given.GetHeight()},
+                                        {m_nWidth, m_nHeight})) {
+        case CViewHost::EImportFit::Refuse:
+            break;
+        case CViewHost::EImportFit::Cancel:
+            return FileFailure(ECANCELED, MSG_CANCELLED);
+        case CViewHost::EImportFit::Scale:
+            fitted.emplace(given, m_nWidth, m_nHeight, EPictureFit::Scale);
+            break;
+        case CViewHost::EImportFit::TopLeft:
+            fitted.emplace(given, m_nWidth, m_nHeight, EPictureFit::TopLeft);
+            break;
+        case CViewHost::EImportFit::NewAnimation:
+            m_host.OpenAsNewAnimation(path);
+            return FileFailure(ECANCELED, MSG_CANCELLED);
+        }
+    }
+    CPictureSource& source = fitted ? static_cast<CPictureSource&>(*fitted) : given;
     // What no conversion can help is said before the user is asked about one.
     CFileResult result = m_doc.CanTakePictures(source, 0);
     if (!result.IsOk())
@@ -136,7 +189,7 @@ void CTavimoroView::OnFileExportGif() {
     CFileResult result;
     {
         const auto progress = m_host.BeginProgress("Exporting GIF…");
-        result = m_doc.ExportGif(*path, progress.get());
+        result = m_doc.ExportGif(*path, CGifExportOptions{m_exportColours, false}, progress.get());
     }
     ReportFileResult(result);
 }
@@ -162,7 +215,7 @@ void CTavimoroView::OnFileExportPng() {
     CFileResult result;
     {
         const auto progress = m_host.BeginProgress("Exporting PNG files…");
-        result = m_doc.ExportPngs(*path, progress.get());
+        result = m_doc.ExportPngs(*path, m_exportColours, progress.get());
     }
     ReportFileResult(result);
 }

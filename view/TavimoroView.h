@@ -218,8 +218,14 @@ public:
     // The import steps around the document's: the frame command first, then the segment
     // range and the undo history.
     void ImportGifFile(const std::string& path);
-    // Pictures before the active frame; without bTryAsIs straight to the conversion.
-    CFileResult ImportPictureSource(CPictureSource& source, const std::string& path, bool bTryAsIs);
+    // Pictures before the active frame; without bTryAsIs straight to the conversion. Pictures
+    // of another size come in as the user chooses (RunImportSizeDlg).
+    CFileResult ImportPictureSource(CPictureSource& given, const std::string& path,
+                                    bool bTryAsIs);
+    // A GIF file that can be read again and whose pictures are of another size than the
+    // animation; and its import through the size choice, refusal kept when it cannot be read.
+    bool IsOtherSizeGif(const std::string& path) const;
+    CFileResult ImportOtherSizeGif(const std::string& path, const CFileResult& refusal);
 
     // --- dialog commands -----------------------------------------------------------------
     void OnViewZoom();

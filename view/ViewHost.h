@@ -209,6 +209,20 @@ public:
         (void)lengthHundredths;
     }
 
+    // --- pictures of another size --------------------------------------------------------
+    // How pictures of another size than the animation come in: refused as documented (the
+    // default), scaled to fit, placed at the top-left corner, or opened as a new animation;
+    // Cancel ends the import quietly.
+    enum class EImportFit { Refuse, Cancel, Scale, TopLeft, NewAnimation };
+    virtual EImportFit RunImportSizeDlg(CSize pictures, CSize animation) {
+        (void)pictures;
+        (void)animation;
+        return EImportFit::Refuse;
+    }
+    // Opens the file as the document, as File > Open would (asking about unsaved changes),
+    // once the command running now has finished.
+    virtual void OpenAsNewAnimation(const std::string& path) { (void)path; }
+
     // --- zoom to fit ---------------------------------------------------------------------
     // The window's client area as it is without scroll bars; empty when unknown.
     virtual CSize GetClientSize() const { return {}; }

@@ -468,3 +468,86 @@ TEST_F(FileCommands, PicturesComeInAsTheyAreWhenTwoColouredElseThroughTheConvers
         }
     }
 }
+
+namespace {
+
+// width x height, black left of the middle and white right of it.
+CRgbPicture BlackThenWhite(int width, int height) {
+    CRgbPicture picture;
+    picture.Create(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = width / 2; x < width; ++x)
+            std::fill_n(picture.GetPixel(x, y), 3, std::uint8_t{255});
+    return picture;
+}
+
+} // namespace
+
+// Pictures or GIF frames of another size come in as the user chooses: refused as before,
+// cancelled quietly, scaled to fit, placed at the top-left corner, or opened as a new
+// animation, which is left to the application.
+TEST_F(FileCommands, PicturesOfAnotherSizeComeInAsTheUserChooses) {
+    using Fit = CViewHost::EImportFit;
+    struct CCase {
+        const char* name;
+        Fit fit;
+        bool bGif;
+        int frames;
+        int lastBlackColumn; // of the new frame's first row; -1: none came in
+    };
+    const CCase cases[] = {
+        {"refused", Fit::Refuse, false, 3, -1},
+        {"cancelled", Fit::Cancel, false, 3, -1},
+        {"scaled", Fit::Scale, false, 4, 7},
+        {"top left", Fit::TopLeft, false, 4, 15},
+        {"new animation", Fit::NewAnimation, false, 3, -1},
+        {"GIF scaled", Fit::Scale, true, 4, 7},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        m_host.m_importFit = c.fit;
+        // 32 x 8: halves the size of the 16 x 4 animation.
+        const std::string path = PathOf(c.bGif ? "big.gif" : "big0000.png");
+        if (c.bGif) {
+            using namespace colourgif;
+            Bytes indices;
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 32; ++x)
+                    indices.push_back(x < 16 ? 0 : 1);
+            const Bytes file =
+                BuildGif(32, 8, {BLACK, WHITE}, {CImageSpec{0, 0, 32, 8, indices, 0, -1, {}, false, 9}});
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.data()),
+                       static_cast<std::streamsize>(file.size()));
+        }
+        m_host.m_fnOpenPictures = [](const std::string&, std::string&) {
+            return std::unique_ptr<CPictureSource>(std::make_unique<CHandedPictures>(
+                std::vector<CRgbPicture>{BlackThenWhite(32, 8)}));
+        };
+        m_host.m_fileAnswers.push_back(path);
+        m_view.OnCommand(c.bGif ? ID_FILE_IMPORT_GIF : ID_FILE_IMPORT_PICTURE);
+
+        EXPECT_EQ(m_host.CallsStartingWith("RunImportSizeDlg"),
+                  std::vector<std::string>{"RunImportSizeDlg(32x8,16x4)"});
+        EXPECT_EQ(m_doc.GetFrameCount(), c.frames);
+        if (c.fit == Fit::Refuse) {
+            ASSERT_EQ(m_host.m_messages.size(), 1u);
+            EXPECT_NE(m_host.m_messages[0].text.find("The picture is 32 x 8 pixels and this "
+                                                     "animation 16 x 4."),
+                      std::string::npos);
+        } else {
+            EXPECT_TRUE(m_host.m_messages.empty());
+        }
+        EXPECT_EQ(m_host.CallsStartingWith("OpenAsNewAnimation").size(),
+                  c.fit == Fit::NewAnimation ? 1u : 0u);
+        if (c.lastBlackColumn >= 0) {
+            EXPECT_TRUE(m_host.m_conversionFrameCounts.empty()) << "black and white stay so";
+            for (int x = 0; x < 16; ++x)
+                EXPECT_EQ(FrameDC(1).GetPixel(x, 0), x <= c.lastBlackColumn ? CR_BLACK : CR_WHITE)
+                    << x;
+            EXPECT_EQ(FrameDC(1).GetPixel(3, 3), FrameDC(1).GetPixel(3, 0));
+        }
+        ExpectImportFollowUps(c.frames);
+    }
+}

@@ -350,6 +350,18 @@ public:
         return true;
     }
 
+    // The answer to the choice for pictures of another size, logged with both sizes, and
+    // the files handed over to be opened as new animations.
+    EImportFit m_importFit = EImportFit::Refuse;
+    EImportFit RunImportSizeDlg(CSize pictures, CSize animation) override {
+        Log("RunImportSizeDlg(" + std::to_string(pictures.cx) + "x" + std::to_string(pictures.cy) +
+            "," + std::to_string(animation.cx) + "x" + std::to_string(animation.cy) + ")");
+        return m_importFit;
+    }
+    void OpenAsNewAnimation(const std::string& path) override {
+        Log("OpenAsNewAnimation(" + path + ")");
+    }
+
     // The recorded calls that start with prefix, in order.
     std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
         std::vector<std::string> out;
