@@ -33,6 +33,33 @@ void* MapRegion() {
     return reinterpret_cast<void*>(aligned);
 }
 
+// Large blocks take whole pages.
+std::size_t LargeLength(std::size_t bytes) {
+    constexpr std::size_t page = 4096;
+    return (bytes + page - 1) / page * page;
+}
+
+// A mapping of length bytes starting on a region boundary, so that the system can back each
+// whole 2 MB of it with one huge page; a tail short of that takes small pages only as touched.
+void* MapLarge(std::size_t length) {
+    constexpr std::size_t align = CSurfacePool::REGION_BYTES;
+    if (length > SIZE_MAX - align)
+        throw std::bad_alloc();
+    void* mapped =
+        mmap(nullptr, length + align, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = (start + align - 1) & ~(std::uintptr_t{align} - 1);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    const std::uintptr_t end = start + length + align;
+    if (end > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
 } // namespace
 
 // Sits at the start of its region; the blocks follow.
@@ -64,6 +91,8 @@ static_assert(CSurfacePool::REGION_BYTES >= 8 * CSurfacePool::LARGEST_POOLED,
               "a region holds several of the largest blocks");
 
 CSurfacePool::~CSurfacePool() {
+    for (std::size_t i = 0; i < m_spareLargeCount; ++i)
+        munmap(m_spareLarge[i].block, m_spareLarge[i].length);
     for (std::size_t i = 0; i < m_spareCount; ++i)
         munmap(m_spares[i], REGION_BYTES);
     // Regions with room hold no live block once everything was freed, so none is left here.
@@ -82,6 +111,8 @@ std::size_t CSurfacePool::ClassOf(std::size_t bytes) {
 }
 
 void* CSurfacePool::Allocate(std::size_t bytes) {
+    if (bytes > LARGEST_POOLED)
+        return AllocateLarge(bytes);
     if (!IsPooled(bytes))
         return ::operator new(bytes);
     const std::size_t sizeClass = ClassOf(bytes);
@@ -108,6 +139,10 @@ void* CSurfacePool::Allocate(std::size_t bytes) {
 void CSurfacePool::Free(void* block, std::size_t bytes) noexcept {
     if (block == nullptr)
         return;
+    if (bytes > LARGEST_POOLED) {
+        FreeLarge(block, bytes);
+        return;
+    }
     if (!IsPooled(bytes)) {
         ::operator delete(block);
         return;
@@ -127,6 +162,36 @@ void CSurfacePool::Free(void* block, std::size_t bytes) noexcept {
     } else if (!hadRoom) {
         LinkWithRoom(region);
     }
+}
+
+void* CSurfacePool::AllocateLarge(std::size_t bytes) {
+    const std::size_t length = LargeLength(bytes);
+    {
+        std::lock_guard lock(m_mutex);
+        for (std::size_t i = 0; i < m_spareLargeCount; ++i) {
+            if (m_spareLarge[i].length == length) {
+                void* block = m_spareLarge[i].block;
+                m_spareLargeBytes -= length;
+                m_spareLarge[i] = m_spareLarge[--m_spareLargeCount];
+                return block;
+            }
+        }
+    }
+    return MapLarge(length);
+}
+
+void CSurfacePool::FreeLarge(void* block, std::size_t bytes) noexcept {
+    const std::size_t length = LargeLength(bytes);
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_spareLargeCount < MOST_SPARE_LARGE &&
+            m_spareLargeBytes + length <= MOST_SPARE_LARGE_BYTES) {
+            m_spareLarge[m_spareLargeCount++] = {block, length};
+            m_spareLargeBytes += length;
+            return;
+        }
+    }
+    munmap(block, length);
 }
 
 std::size_t CSurfacePool::GetRegionCount() const {

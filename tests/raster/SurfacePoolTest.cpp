@@ -106,3 +106,35 @@ TEST(SurfacePool, ThreadsShareThePool) {
     EXPECT_TRUE(secondIntact);
     EXPECT_LE(pool.GetRegionCount(), CSurfacePool::MOST_SPARE_REGIONS);
 }
+
+TEST(SurfacePool, LargeBlocksStartOnHugePagesAndAreReusedBySize) {
+    CSurfacePool pool;
+    const std::size_t colour = std::size_t{1024} * 1024 * 4;
+    Block a = Take(pool, colour, 1);
+    Block b = Take(pool, colour + 1, 2);
+    for (const Block& block : {a, b}) {
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.bytes) % CSurfacePool::REGION_BYTES, 0u);
+        EXPECT_TRUE(IsIntact(block));
+    }
+    // Dropped and made again at the same size, a surface takes the one just freed.
+    pool.Free(a.bytes, a.size);
+    Block again = Take(pool, colour, 3);
+    EXPECT_EQ(again.bytes, a.bytes);
+    EXPECT_TRUE(IsIntact(b));
+    // Each spare goes to one block: eight freed and taken again keep their bytes apart.
+    std::vector<Block> many;
+    for (int i = 0; i < 8; ++i)
+        many.push_back(Take(pool, colour, static_cast<std::uint8_t>(10 + i)));
+    for (const Block& block : many)
+        pool.Free(block.bytes, block.size);
+    for (int i = 0; i < 8; ++i) {
+        many[static_cast<std::size_t>(i)] = Take(pool, colour, static_cast<std::uint8_t>(20 + i));
+        EXPECT_TRUE(IsIntact(again));
+    }
+    for (const Block& block : many) {
+        EXPECT_TRUE(IsIntact(block));
+        pool.Free(block.bytes, block.size);
+    }
+    pool.Free(again.bytes, again.size);
+    pool.Free(b.bytes, b.size);
+}
