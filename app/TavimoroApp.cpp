@@ -8,6 +8,7 @@
 #include "ProgressDisplay.h"
 #include "RecoveryKeeper.h"
 #include "ShellDialogs.h"
+#include "SoundSidecar.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -204,6 +205,9 @@ bool CTavimoroApp::ReadDocumentFile(const QByteArray& path) {
     if (result.IsOk()) {
         AddToRecentFiles(path);
         InitialUpdate();
+        // Opened, but the sound beside it could not be read: said, not a failure.
+        if (!result.m_strMessage.empty())
+            ReportFileError(path, result.m_strMessage, {});
         if (m_pRecovery)
             m_pRecovery->DocumentSettled();
         return true;
@@ -538,6 +542,9 @@ bool CTavimoroApp::RestoreRecoveryCopy(const CRecoveryCopy& orphan) {
         m_pRecovery->GetStore().Release(orphan);
         return false;
     }
+    // The sound is not in the copy: it is read again from where the copy's note says.
+    if (auto sound = ReadRecoverySound(orphan.m_copyPath))
+        m_doc.SetSound(std::move(sound));
     // The work as it was: under its own name, with its changes still to save.
     m_doc.SetPathName(orphan.m_strDocumentPath);
     m_doc.SetModifiedFlag(true);

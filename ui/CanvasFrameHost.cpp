@@ -6,6 +6,7 @@
 #include "FrameStrip.h"
 #include "FrameTimeDlg.h"
 #include "MainFrame.h"
+#include "SoundImportDlg.h"
 #include "SoundPlayer.h"
 
 #include <QClipboard>
@@ -28,6 +29,15 @@ bool CCanvasWidget::SetClipboardFrames(const std::vector<std::uint8_t>& bytes) {
 bool CCanvasWidget::GetClipboardFrames(std::vector<std::uint8_t>& bytes) {
     const QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard && ReadClipboardFrames(clipboard->mimeData(), bytes);
+}
+
+bool CCanvasWidget::RunSoundImportDlg(int& startFrame, int& volume, int frameCount) {
+    CSoundImportDlg dialog(window(), frameCount, startFrame, volume);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    startFrame = dialog.GetStartFrame();
+    volume = dialog.GetVolume();
+    return true;
 }
 
 void CCanvasWidget::SoundChanged() {
