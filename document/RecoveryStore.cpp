@@ -303,9 +303,13 @@ CFileResult CRecoveryStore::WriteUpdate(CRecoveryUpdate& update) {
         if (!result.IsOk())
             return result;
     }
-    if (!update.TouchesCopy())
-        return {};
-    return update.m_bRebuilt ? RebuildCopy(update) : UpdateCopy(*update.m_pJournal);
+    CFileResult result;
+    if (update.TouchesCopy())
+        result = update.m_bRebuilt ? RebuildCopy(update) : UpdateCopy(*update.m_pJournal);
+    // After the copy, as a whole copy writes it.
+    if (result.IsOk() && update.m_bSoundChanged)
+        result = WriteRecoverySound(GetCopyPath(), update.m_pSound.get());
+    return result;
 }
 
 CFileResult CRecoveryStore::UpdateCopy(CRecoveryJournal& journal) {

@@ -83,9 +83,9 @@ public:
     CFileResult WriteCopy(CTavimoroDoc& copy);
     // Writes a tick's update (CRecoveryTracker): the path when it changed, then the copy in
     // place (UpdateCopy) or rebuilt from its own records and the update's pictures through
-    // the safe writer. The copy must be the one the update was made for (its length, and the
-    // hashes of the pictures taken from it); otherwise, or when anything fails, the caller
-    // writes it whole. Same threading as WriteCopy.
+    // the safe writer, then the sound's note when it changed. The copy must be the one the update
+    // was made for (its length, and the hashes of the pictures taken from it); otherwise, or when
+    // anything fails, the caller writes it whole. Same threading as WriteCopy.
     CFileResult WriteUpdate(CRecoveryUpdate& update);
     // Writes the journal into this instance's copy in place: the pictures it takes from the
     // copy read first, then the journal, synced, then the copy, then the journal goes.

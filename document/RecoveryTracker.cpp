@@ -86,6 +86,11 @@ ERecoveryWrite CRecoveryTracker::Compare(CTavimoroDoc& doc,
     m_pendingShape.nHeight = size.cy;
     m_pendingShape.nDefaultTime = doc.GetDefaultTime();
     m_pendingShape.strPath = doc.GetPathName();
+    const CSoundTrack* sound = doc.GetSound();
+    m_pendingShape.bSound = sound != nullptr;
+    m_pendingShape.strSoundPath = sound ? sound->m_strSourcePath : std::string();
+    m_pendingShape.nSoundStart = sound ? sound->m_nStartFrame : 0;
+    m_pendingShape.nSoundVolume = sound ? sound->m_nVolume : 0;
     m_pendingShape.memory.clear();
     for (const auto& memory : doc.GetMemoryList())
         m_pendingShape.memory.push_back(HashOf(*memory));
@@ -117,6 +122,17 @@ std::unique_ptr<CRecoveryUpdate> CRecoveryTracker::MakeUpdate(CTavimoroDoc& doc)
     if (m_pendingShape.strPath != m_shape.strPath) {
         update->m_bPathChanged = true;
         update->m_strPath = m_pendingShape.strPath;
+    }
+    if (const CShape& s = m_pendingShape;
+        s.bSound != m_shape.bSound || s.strSoundPath != m_shape.strSoundPath ||
+        s.nSoundStart != m_shape.nSoundStart || s.nSoundVolume != m_shape.nSoundVolume) {
+        update->m_bSoundChanged = true;
+        if (s.bSound) {
+            update->m_pSound = std::make_unique<CSoundTrack>();
+            update->m_pSound->m_strSourcePath = s.strSoundPath;
+            update->m_pSound->m_nStartFrame = s.nSoundStart;
+            update->m_pSound->m_nVolume = s.nSoundVolume;
+        }
     }
 
     // Where each picture of the copy is.

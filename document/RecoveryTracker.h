@@ -52,6 +52,11 @@ private:
         int nDefaultTime = 0;
         std::vector<std::uint64_t> memory;
         std::string strPath;
+        // The sound's note: whether there is one, where it is read from, start and volume.
+        bool bSound = false;
+        std::string strSoundPath;
+        int nSoundStart = 0;
+        int nSoundVolume = 0;
         bool operator==(const CShape&) const = default;
     };
 

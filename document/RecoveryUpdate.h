@@ -8,6 +8,7 @@
 #pragma once
 
 #include "RecoveryJournal.h"
+#include "SoundTrack.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +37,10 @@ struct CRecoveryUpdate {
     // The path file's new text, when it changed.
     bool m_bPathChanged = false;
     std::string m_strPath;
+    // The sound's note (where it is read from, its start and volume), when it changed; null
+    // for none. Its bytes are not copied.
+    bool m_bSoundChanged = false;
+    std::unique_ptr<CSoundTrack> m_pSound;
 
     bool m_bRebuilt = false;
     // In place: the bytes bound for the copy, those from the copy itself still to be read.

@@ -714,3 +714,30 @@ TEST_F(RecoveryStore, AWholeJournalIsReplayedAtTheNextStartAndATornOneIsDropped)
         EXPECT_TRUE(back.OnOpenDocument(copy.string()).IsOk());
     }
 }
+
+// The sound is not in the copy: a sound attached, changed or removed rewrites only its note.
+TEST_F(RecoveryStore, ASoundChangeWritesItsNoteBesideTheCopy) {
+    auto store = OpenStore();
+    CTavimoroDoc doc;
+    FillSix(doc);
+    CRecoveryTracker tracker;
+    std::unique_ptr<CRecoveryUpdate> update;
+    Tick(*store, tracker, doc, update);
+    const std::string copy = ReadBytes(store->GetCopyPath());
+    fs::path note = store->GetCopyPath();
+    note.replace_extension(".sound");
+    EXPECT_FALSE(fs::exists(note));
+
+    auto sound = std::make_unique<CSoundTrack>();
+    sound->m_strSourcePath = "/music/walk.wav";
+    sound->m_nStartFrame = 3;
+    doc.SetSound(std::move(sound));
+    ASSERT_EQ(Tick(*store, tracker, doc, update), ERecoveryWrite::InPlace);
+    EXPECT_NE(ReadBytes(note).find("path=/music/walk.wav"), std::string::npos) << ReadBytes(note);
+    EXPECT_NE(ReadBytes(note).find("start=3"), std::string::npos) << ReadBytes(note);
+    EXPECT_EQ(ReadBytes(store->GetCopyPath()), copy);
+
+    doc.RemoveSound();
+    ASSERT_EQ(Tick(*store, tracker, doc, update), ERecoveryWrite::InPlace);
+    EXPECT_FALSE(fs::exists(note));
+}
