@@ -2,6 +2,7 @@
 // one document operation and writes through the document's safe save or export.
 #include "CliCommands.h"
 
+#include "ConvertCommand.h"
 #include "TavimoroDoc.h"
 #include "ThumbnailCommand.h"
 
@@ -20,11 +21,25 @@ Commands:
       Print one JSON object describing the animation FILE: width, height, frames,
       default_time, times (each frame's own time exposure; 0 means the default), memory
       (entries in the memory store) and version ("000" to "003", or "gif").
-  convert IN OUT
+  convert IN OUT [OPTIONS]
       Read IN (an animation file, or a GIF when its name ends in "gif") and write OUT as
       its extension says: .tvm (animation file, version 003), .gif (looping GIF), .bmp
-      (one 24-bit BMP file a frame, named from OUT: walk.bmp gives walk0000.bmp, ...) or
-      .png (one black-and-white PNG file a frame, named the same way).
+      (one 24-bit BMP file a frame, named from OUT: walk.bmp gives walk0000.bmp, ...),
+      .png (one PNG file a frame, named the same way), .mp4 (H.264 video with AAC sound),
+      .webm (VP9 video with Opus sound) or .webp (lossless animated WebP). Each frame shows
+      for its own time exposure. Options, for the kinds of OUT named:
+        --ink RRGGBB, --paper RRGGBB   the colours of black and white pixels (hexadecimal;
+                                       black and white unless given): .gif, .png, .mp4,
+                                       .webm, .webp
+        --scale N                      each pixel as an N x N block, 1 to 8 (1 unless
+                                       given): .mp4, .webm, .webp
+        --sound FILE                   the sound under the pictures from the first frame
+                                       (WAV, FLAC, Ogg/Vorbis, Opus or MP3), in place of a
+                                       sound kept beside IN: .mp4, .webm
+        --lossless                     pictures that decode to exactly the painted pixels,
+                                       for archives: .mp4, .webm
+        --optimise                     each frame stores only what changed since the one
+                                       before: .gif
   new WIDTHxHEIGHT OUT.tvm
       Write a new animation of WIDTH x HEIGHT pixels (8 to 1024 each) with one white frame
       and a default time exposure of 10.
@@ -155,25 +170,6 @@ int RunInfo(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         out << (i ? "," : "") << doc.GetFrameTime(i);
     out << "],\"memory\":" << doc.GetMemoryList().size() << ",\"version\":\"" << version << "\"}\n";
     return CLI_OK;
-}
-
-int RunConvert(const std::vector<std::string>& args, std::ostream& err) {
-    if (args.size() != 3)
-        return ReportUsage(err, "convert takes IN and OUT.");
-    const std::string& output = args[2];
-    const std::string type = GetLowerExtension(output);
-    if (type != ".tvm" && type != ".gif" && type != ".bmp" && type != ".png")
-        return ReportUsage(err, "OUT must end in .tvm, .gif, .bmp or .png: '" + output + "'.");
-    CTavimoroDoc doc;
-    if (!Open(doc, args[1], err))
-        return CLI_FAILED;
-    if (type == ".tvm")
-        return Finish(doc.OnSaveDocument(output), output, err);
-    if (type == ".gif")
-        return Finish(doc.ExportGif(output), output, err);
-    if (type == ".png")
-        return Finish(doc.ExportPngs(output), output, err);
-    return Finish(doc.ExportBitmaps(output), output, err);
 }
 
 int RunNew(const std::vector<std::string>& args, std::ostream& err) {

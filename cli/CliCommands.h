@@ -1,9 +1,9 @@
 // tavimoro-cli's commands as one function, so the tests run them without a process:
 //
 //   info FILE                      one JSON object describing the animation
-//   convert IN OUT                 IN by the open rule (a name ending in "gif" is a GIF);
+//   convert IN OUT [OPTIONS]       IN by the open rule (a name ending in "gif" is a GIF);
 //                                  OUT by its extension: .tvm, .gif, .bmp or .png (numbered
-//                                  files)
+//                                  files), .mp4, .webm or .webp (ConvertCommand.h)
 //   new WIDTHxHEIGHT OUT.tvm       a new animation, one white frame
 //   merge BASE.tvm OTHER.tvm AT OUT.tvm
 //   import-gif BASE.tvm IN.gif AT OUT.tvm

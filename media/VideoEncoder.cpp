@@ -95,6 +95,9 @@ void CVideoMuxer::Open() {
     m_pFormat.reset(format);
     format->pb = m_output.GetContext();
     format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // The sound encoders start before zero by their priming; shifting everything to hide
+    // that would move the pictures off their times.
+    format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     const bool bGlobalHeader = format->oformat->flags & AVFMT_GLOBALHEADER;
 
     m_video.m_pCodec = OpenVideoCodec(m_options, m_nWidth, m_nHeight, bGlobalHeader);

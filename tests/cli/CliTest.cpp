@@ -278,7 +278,7 @@ TEST_F(Cli, ConvertWritesWhatTheOutputNameAsksFor) {
     EXPECT_EQ(run.m_strErr, "tavimoro-cli: " + PathOf("missing.tvm") + " was not found.\n");
     run = RunTool({"convert", tvm, PathOf("walk.jpg")});
     EXPECT_EQ(run.m_nStatus, CLI_USAGE);
-    EXPECT_NE(run.m_strErr.find(".tvm, .gif, .bmp or .png"), std::string::npos);
+    EXPECT_NE(run.m_strErr.find(".tvm, .gif, .bmp, .png, .mp4, .webm or .webp"), std::string::npos);
     run = RunTool({"convert", tvm, PathOf("no/such/folder/x.gif")});
     EXPECT_EQ(run.m_nStatus, CLI_FAILED);
     EXPECT_NE(run.m_strErr, "");

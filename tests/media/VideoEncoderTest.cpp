@@ -246,7 +246,8 @@ TEST_P(VideoEncoderTest, SoundIsMuxedFromItsStartAndCutAtTheEnd) {
         ASSERT_TRUE(result.IsOk()) << result.m_strMessage;
         const CDecodedVideo video = ReadVideo(path);
         EXPECT_EQ(video.m_strAudioCodec, GetParam() == EVideoFormat::Mp4 ? "aac" : "opus");
-        EXPECT_EQ(video.m_pts.size(), 3u);
+        // The sound encoder's priming must not shift the pictures.
+        EXPECT_EQ(video.m_pts, (std::vector<std::int64_t>{0, 20, 50}));
         // MP4 states the length; the decoder gives whole AAC frames. Opus trims its own.
         const std::int64_t length =
             video.m_nAudioDuration >= 0 ? video.m_nAudioDuration : video.m_nAudioSamples;
