@@ -657,16 +657,15 @@ CLzwResult CLzwDecoder::Decode(const std::uint8_t* in, std::size_t inSize, std::
 
         const std::size_t start = pixels.GetPosition();
         const std::size_t take = std::min(length, pixelCount - start);
-        if (take == 0) {
-        } else if (code < state.m_nNextCode && length <= SHORT_STRING) {
-            pixels.Put(entry & ~(~std::uint64_t{0} >> take), static_cast<unsigned>(take));
-        } else if (code < state.m_nNextCode) {
-            pixels.Copy(tables.m_pOffset[code], take);
-        } else {
+        if (take > 0 && code >= state.m_nNextCode) {
             // The previous string lies just before this one.
             pixels.Copy(start - state.m_nPrevLength, std::min(take, length - 1));
             if (take == length)
                 pixels.Put(firstPixel, 1);
+        } else if (take > 0 && length <= SHORT_STRING) {
+            pixels.Put(entry & ~(~std::uint64_t{0} >> take), static_cast<unsigned>(take));
+        } else if (take > 0) {
+            pixels.Copy(tables.m_pOffset[code], take);
         }
         if (take < length) {
             status = LZW_TOO_MANY_PIXELS;
