@@ -34,6 +34,8 @@ constexpr const char* OPTIONS_SECTION = "Options";
 constexpr const char* HISTORY_KEY = "HistoryAcrossFrames";
 constexpr const char* PRESSURE_KEY = "PressureChangesPenWidth";
 constexpr const char* CELLS_KEY = "CellsFollowTime";
+constexpr const char* INK_KEY = "ExportInk";
+constexpr const char* PAPER_KEY = "ExportPaper";
 constexpr std::pair<const char*, int> ONION_COUNT_KEYS[] = {{"PreviousOverlays", IDC_PREV_OVERLAYS},
                                                             {"NextOverlays", IDC_NEXT_OVERLAYS}};
 
@@ -455,6 +457,11 @@ void CTavimoroApp::RestoreOptions() {
     m_bHistoryAcrossFrames = settings.value(HISTORY_KEY, false).toBool();
     GetView().m_bPressureWidth = settings.value(PRESSURE_KEY, false).toBool();
     m_pMainFrame->SetCellsFollowTime(settings.value(CELLS_KEY, false).toBool());
+    // RRGGBB; anything else keeps black or white.
+    CExportColours colours;
+    ParseRgbHex(settings.value(INK_KEY).toString().toStdString(), colours.m_ink);
+    ParseRgbHex(settings.value(PAPER_KEY).toString().toStdString(), colours.m_paper);
+    GetView().SetExportColours(colours);
 }
 
 void CTavimoroApp::SaveOptions() {
@@ -464,6 +471,9 @@ void CTavimoroApp::SaveOptions() {
     settings.setValue(HISTORY_KEY, m_bHistoryAcrossFrames);
     settings.setValue(PRESSURE_KEY, GetView().m_bPressureWidth);
     settings.setValue(CELLS_KEY, m_pMainFrame->IsCellsFollowTime());
+    const CExportColours& colours = GetView().GetExportColours();
+    settings.setValue(INK_KEY, QString::fromStdString(FormatRgbHex(colours.m_ink)));
+    settings.setValue(PAPER_KEY, QString::fromStdString(FormatRgbHex(colours.m_paper)));
 }
 
 // --- recovery copies ---------------------------------------------------------------------------

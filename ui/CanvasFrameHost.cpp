@@ -3,6 +3,7 @@
 #include "CanvasWidget.h"
 
 #include "ClipboardBridge.h"
+#include "ExportColoursDlg.h"
 #include "FrameStrip.h"
 #include "FrameTimeDlg.h"
 #include "MainFrame.h"
@@ -19,6 +20,14 @@ bool CCanvasWidget::RunFrameTimeDlg(int& time, int count) {
     if (dialog.exec() != QDialog::Accepted)
         return false;
     time = dialog.m_nTime;
+    return true;
+}
+
+bool CCanvasWidget::RunExportColoursDlg(CExportColours& colours) {
+    CExportColoursDlg dialog(window(), colours);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    colours = dialog.GetColours();
     return true;
 }
 

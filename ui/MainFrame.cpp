@@ -44,7 +44,7 @@ constexpr int FRAME_RANGE_COMMANDS[] = {ID_FRAME_DUPLICATE, ID_FRAME_CUT,     ID
 
 bool IsRememberedOption(int id) {
     return id == ID_EDIT_HISTORY_ACROSS_FRAMES || id == ID_PEN_PRESSURE_WIDTH ||
-           id == ID_VIEW_CELLS_BY_TIME;
+           id == ID_VIEW_CELLS_BY_TIME || id == ID_FILE_EXPORT_COLOURS;
 }
 
 } // namespace

@@ -92,7 +92,8 @@ public:
 
 signals:
     // One of the remembered options was switched by its command (history across frames,
-    // pressure width, cells following time): the application writes the settings.
+    // pressure width, cells following time, export colours): the application writes the
+    // settings.
     void OptionSwitched(int id);
 
 protected:

@@ -22,6 +22,10 @@ bool CTavimoroView::IsCommandEnabled(int id) const {
         return ValidFrameSelection(m_frameSelection, m_nFrame, count).size() >= 2;
     case ID_FRAME_DUPLICATE:
     case ID_FRAME_CUT:
+    case ID_FILE_EXPORT_GIF_OPTIMISED:
+    case ID_FILE_EXPORT_WEBP:
+    case ID_FILE_EXPORT_MP4:
+    case ID_FILE_EXPORT_WEBM:
     case ID_FRAME_COPY:
     case ID_FRAME_SET_TIME:
         return count > 0;

@@ -135,6 +135,21 @@ bool CTavimoroView::OnCommand(int id) {
     case ID_FILE_EXPORT_PNG:
         handler = &CTavimoroView::OnFileExportPng;
         break;
+    case ID_FILE_EXPORT_GIF_OPTIMISED:
+        handler = &CTavimoroView::OnFileExportGifOptimised;
+        break;
+    case ID_FILE_EXPORT_WEBP:
+        handler = &CTavimoroView::OnFileExportWebp;
+        break;
+    case ID_FILE_EXPORT_MP4:
+        handler = &CTavimoroView::OnFileExportMp4;
+        break;
+    case ID_FILE_EXPORT_WEBM:
+        handler = &CTavimoroView::OnFileExportWebm;
+        break;
+    case ID_FILE_EXPORT_COLOURS:
+        handler = &CTavimoroView::OnFileExportColours;
+        break;
     case ID_FILE_IMPORT_SOUND:
         handler = &CTavimoroView::OnFileImportSound;
         break;

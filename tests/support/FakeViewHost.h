@@ -303,6 +303,17 @@ public:
         return true;
     }
     void SoundChanged() override { Log("SoundChanged"); }
+    // Ink and paper given on OK; cancelled once they run out. Logged with the preset.
+    std::deque<CExportColours> m_exportColoursAnswers;
+    bool RunExportColoursDlg(CExportColours& colours) override {
+        Log("RunExportColoursDlg(" + FormatRgbHex(colours.m_ink) + "," +
+            FormatRgbHex(colours.m_paper) + ")");
+        if (m_exportColoursAnswers.empty())
+            return false;
+        colours = m_exportColoursAnswers.front();
+        m_exportColoursAnswers.pop_front();
+        return true;
+    }
 
     bool RunFrameTimeDlg(int& time, int count) override {
         Log("RunFrameTimeDlg(" + std::to_string(time) + "," + std::to_string(count) + ")");
