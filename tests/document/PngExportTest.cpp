@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -26,6 +27,7 @@ struct CPngPicture {
     png_uint_32 nHeight = 0;
     int nBitDepth = 0;
     int nColourType = -1;
+    std::vector<std::uint32_t> palette; // 0xRRGGBB
     std::vector<std::vector<std::uint8_t>> rows;
 
     bool IsBlack(int x, int y) const {
@@ -42,6 +44,12 @@ bool ReadRows(png_structp png, png_infop info, std::FILE* file, CPngPicture& pic
     png_read_info(png, info);
     png_get_IHDR(png, info, &picture.nWidth, &picture.nHeight, &picture.nBitDepth,
                  &picture.nColourType, nullptr, nullptr, nullptr);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colours, &count))
+        for (int i = 0; i < count; ++i)
+            picture.palette.push_back(std::uint32_t{colours[i].red} << 16 |
+                                      std::uint32_t{colours[i].green} << 8 | colours[i].blue);
     picture.rows.assign(picture.nHeight, std::vector<std::uint8_t>(png_get_rowbytes(png, info)));
     for (auto& row : picture.rows)
         png_read_row(png, row.data(), nullptr);
@@ -121,6 +129,35 @@ TEST_F(PngExport, EveryFrameIsAOneBitGreyPngOfItsExactPixels) {
             EXPECT_EQ(wrong, 0) << "frame " << i;
         }
     }
+}
+
+// Other colours than black and white: a 1-bit palette of ink then paper over the same rows;
+// black and white asked for explicitly keep the documented grey files byte for byte.
+TEST_F(PngExport, ColoursMakeATwoEntryPaletteOverTheSamePixels) {
+    CTavimoroDoc doc;
+    MakeFrames(doc, 33, 5, 2);
+    const CExportColours colours{0x336699, 0xFFEECC};
+    ASSERT_TRUE(doc.ExportPngs(PathOf("c.png"), colours).IsOk());
+    for (int i = 0; i < 2; ++i) {
+        const CPngPicture png = ReadPng(m_dir / ("c000" + std::to_string(i) + ".png"));
+        ASSERT_TRUE(png.bRead);
+        EXPECT_EQ(png.nBitDepth, 1);
+        EXPECT_EQ(png.nColourType, PNG_COLOR_TYPE_PALETTE);
+        EXPECT_EQ(png.palette, (std::vector<std::uint32_t>{0x336699, 0xFFEECC}));
+        int wrong = 0;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 33; ++x)
+                wrong += png.IsBlack(x, y) != IsPatternBlack(x, y, i);
+        EXPECT_EQ(wrong, 0) << "frame " << i;
+    }
+
+    ASSERT_TRUE(doc.ExportPngs(PathOf("d.png")).IsOk());
+    ASSERT_TRUE(doc.ExportPngs(PathOf("e.png"), CExportColours{}).IsOk());
+    auto read = [this](const std::string& name) {
+        std::ifstream file(m_dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_EQ(read("e0001.png"), read("d0001.png"));
 }
 
 TEST_F(PngExport, NamesTheFilesAsTheBmpSequenceDoes) {
