@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -34,7 +35,10 @@ CSoundImportDlg::CSoundImportDlg(QWidget* parent, int frameCount, int startFrame
     auto* row = new QHBoxLayout;
     row->addWidget(slider, 1);
     row->addWidget(m_pVolume);
-    form->addRow(QStringLiteral("&Volume:"), row);
+    // A row of two widgets gets no buddy of its own; the spin box takes the mnemonic.
+    auto* label = new QLabel(QStringLiteral("&Volume:"), this);
+    label->setBuddy(m_pVolume);
+    form->addRow(label, row);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
