@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -142,7 +143,16 @@ std::unique_ptr<CRecoveryUpdate> CRecoveryTracker::MakeUpdate(CTavimoroDoc& doc)
     for (std::size_t i = 0; i < m_shape.memory.size(); ++i)
         inCopy.emplace(m_shape.memory[i], from.MemoryOffset(i) + 4);
 
-    // Each record of the new copy: still where it was, moved within the copy, or new.
+    // The pictures the document still holds: a record of the copy whose picture is among them
+    // but elsewhere has moved (a frame inserted or deleted before it), one whose picture is
+    // gone was changed.
+    std::unordered_set<std::uint64_t> held;
+    for (const CFrameMark& mark : m_pendingFrames)
+        held.insert(mark.nHash);
+    held.insert(m_pendingShape.memory.begin(), m_pendingShape.memory.end());
+
+    // Each record of the new copy: still where it was, moved within the copy, changed to a
+    // picture the copy holds, or new.
     struct CPlace {
         CRecoveryRecord record;
         std::uint64_t nOffset = 0; // in the new copy
@@ -153,7 +163,7 @@ std::unique_ptr<CRecoveryUpdate> CRecoveryTracker::MakeUpdate(CTavimoroDoc& doc)
     std::vector<CPlace> places;
     std::size_t moved = 0;
     auto place = [&](std::uint64_t hash, int time, std::uint64_t offset, const CFrameMark* old,
-                     const CBitmap* picture) {
+                     bool shifted, const CBitmap* picture) {
         CPlace p;
         p.record.nTime = time;
         p.record.nHash = hash;
@@ -164,13 +174,13 @@ std::unique_ptr<CRecoveryUpdate> CRecoveryTracker::MakeUpdate(CTavimoroDoc& doc)
         if (const auto it = inCopy.find(hash); it != inCopy.end()) {
             p.record.bFromCopy = true;
             p.record.nFrom = it->second;
-            moved += !p.bKept;
+            moved += !p.bKept && (shifted || (old && held.count(old->nHash)));
         }
         places.push_back(p);
     };
     for (std::size_t i = 0; i < m_pendingFrames.size(); ++i)
         place(m_pendingFrames[i].nHash, m_pendingFrames[i].nTime, to.FrameOffset(i),
-              i < m_frames.size() ? &m_frames[i] : nullptr,
+              i < m_frames.size() ? &m_frames[i] : nullptr, false,
               doc.GetFrameBitmap(static_cast<int>(i)));
     // Memory records stay where they were only while the frames before them keep their count.
     const bool memoryStays = from.nFrames == to.nFrames;
@@ -178,7 +188,7 @@ std::unique_ptr<CRecoveryUpdate> CRecoveryTracker::MakeUpdate(CTavimoroDoc& doc)
         const CFrameMark old{i < m_shape.memory.size() ? m_shape.memory[i] : 0,
                              CRecoveryRecord::MEMORY};
         place(m_pendingShape.memory[i], CRecoveryRecord::MEMORY, to.MemoryOffset(i),
-              memoryStays && i < m_shape.memory.size() ? &old : nullptr,
+              memoryStays && i < m_shape.memory.size() ? &old : nullptr, !memoryStays,
               doc.GetMemoryList()[i].get());
     }
 

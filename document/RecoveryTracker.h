@@ -23,8 +23,8 @@ enum class ERecoveryWrite {
 
 class CRecoveryTracker {
 public:
-    // An update in place reads at most this many pictures that moved from the copy into its
-    // journal; more, and records after them moved, so the copy is written anew.
+    // An update in place reads at most this many pictures that moved (a frame inserted or
+    // deleted before them) from the copy into its journal; more, and the copy is written anew.
     static constexpr std::size_t DEFAULT_MOVED_LIMIT = 16;
 
     explicit CRecoveryTracker(std::size_t movedLimit = DEFAULT_MOVED_LIMIT)

@@ -52,14 +52,14 @@ CAnimation& Animation() {
     return animation;
 }
 
-// Edited frames spread over the animation.
-void Edit(CTavimoroDoc& doc, int edited, int round) {
+// Edited frames spread over the animation, each with a new picture: a dot where no earlier
+// round put one (the rounds go on from run to run).
+void Edit(CTavimoroDoc& doc, int edited) {
+    static int round = 0;
+    ++round;
     for (int i = 0; i < edited; ++i) {
         const int frame = (i * FRAMES / edited + round) % FRAMES;
-        CDC& dc = *doc.GetFrameDC(frame);
-        const int x = round % SIDE, y = i % SIDE;
-        // Turned over, so that every round is a change.
-        dc.SetPixel(x, y, dc.GetPixel(x, y) == CR_BLACK ? CR_WHITE : CR_BLACK);
+        doc.GetFrameDC(frame)->SetPixel(round % SIDE, (round / SIDE + i) % SIDE, CR_BLACK);
     }
 }
 
@@ -71,21 +71,22 @@ void RecoveryTickAfterEdits(benchmark::State& state) {
     }
     const int edited = static_cast<int>(state.range(0));
     double findMs = 0, writeMs = 0, copied = 0, written = 0;
-    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Edit(animation.doc, edited, ++round);
+        Edit(animation.doc, edited);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         std::unique_ptr<CRecoveryUpdate> update;
         if (animation.tracker.Compare(animation.doc, update) != ERecoveryWrite::InPlace) {
             state.SkipWithError("not an update in place");
+            animation.tracker.Forget();
             return;
         }
         findMs += MillisecondsSince(start);
         const auto begin = std::chrono::steady_clock::now();
         if (!animation.store.WriteUpdate(*update).IsOk()) {
             state.SkipWithError("write failed");
+            animation.tracker.Forget();
             return;
         }
         writeMs += MillisecondsSince(begin);
@@ -102,44 +103,49 @@ void RecoveryTickAfterEdits(benchmark::State& state) {
         static_cast<double>(FRAMES) * animation.doc.GetFrameBitmap(0)->GetByteSize() / 1e6;
 }
 
-// A drawn frame inserted in the middle, then taken out again (two ticks, each reported): every
-// record after the middle moves, so the copy is written anew from the old one's records, and
-// only the inserted picture comes from the document.
+// The tick after a drawn frame is inserted in the middle: every record after it moves, so the
+// copy is written anew from the old one's records, and only the inserted picture comes from
+// the document. The frame is taken out again, with its tick, outside the timing.
+bool TickAnew(CAnimation& animation, double* copied, double* written) {
+    std::unique_ptr<CRecoveryUpdate> update;
+    if (animation.tracker.Compare(animation.doc, update) != ERecoveryWrite::Rebuilt ||
+        !animation.store.WriteUpdate(*update).IsOk()) {
+        animation.tracker.Forget();
+        return false;
+    }
+    *copied += static_cast<double>(update->m_nSnapshotBytes);
+    *written += static_cast<double>(std::filesystem::file_size(animation.store.GetCopyPath()));
+    return true;
+}
+
 void RecoveryTickAfterInsertInTheMiddle(benchmark::State& state) {
     CAnimation& animation = Animation();
     if (!animation.bOk) {
         state.SkipWithError("no recovery folder");
         return;
     }
-    double tickMs = 0, copied = 0, written = 0;
-    int round = 0;
+    static int round = 0;
+    double copied = 0, written = 0, ignored = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        if (++round % 2) {
-            animation.doc.InsertFrame(FRAMES / 2);
-            animation.doc.GetFrameDC(FRAMES / 2)->SetPixel(round % SIDE, 7, CR_BLACK);
-        } else {
-            animation.doc.DeleteFrame(FRAMES / 2);
+        animation.doc.InsertFrame(FRAMES / 2);
+        animation.doc.GetFrameDC(FRAMES / 2)->SetPixel(++round % SIDE, 7, CR_BLACK);
+        state.ResumeTiming();
+        if (!TickAnew(animation, &copied, &written)) {
+            state.SkipWithError("the copy was not written anew");
+            return;
+        }
+        state.PauseTiming();
+        animation.doc.DeleteFrame(FRAMES / 2);
+        if (!TickAnew(animation, &ignored, &ignored)) {
+            state.SkipWithError("the copy was not written anew");
+            return;
         }
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<CRecoveryUpdate> update;
-        if (animation.tracker.Compare(animation.doc, update) != ERecoveryWrite::Rebuilt) {
-            state.SkipWithError("not a copy written anew");
-            return;
-        }
-        copied += static_cast<double>(update->m_nSnapshotBytes);
-        if (!animation.store.WriteUpdate(*update).IsOk()) {
-            state.SkipWithError("write failed");
-            return;
-        }
-        written += static_cast<double>(std::filesystem::file_size(animation.store.GetCopyPath()));
-        tickMs += MillisecondsSince(start);
     }
     const double runs = static_cast<double>(state.iterations());
     state.counters["copied_MB"] = copied / runs / 1e6;
     state.counters["written_MB"] = written / runs / 1e6;
-    state.counters["tick_ms"] = tickMs / runs;
 }
 
 void MemcpyOfTheChangedFrames(benchmark::State& state) {

@@ -497,7 +497,7 @@ TEST_F(RecoveryStore, AChangedShapeCopiesOnlyTheNewPictures) {
          }},
         {"append", false, 1, false, [](CTavimoroDoc& d) { d.AppendFrame(); }},
         {"append with a memory store", true, 1, true, [](CTavimoroDoc& d) { d.AppendFrame(); }},
-        {"duplicate the last", false, 0, true,
+        {"duplicate the last", false, 0, false,
          [](CTavimoroDoc& d) {
              d.AppendFrame();
              d.GetFrameBitmap(6)->SetBitmapBits(d.GetFrameBitmap(5)->GetByteSize(),
@@ -514,7 +514,14 @@ TEST_F(RecoveryStore, AChangedShapeCopiesOnlyTheNewPictures) {
              d.SetFrameTime(0, 77);
          }},
         {"default time", true, 0, false, [](CTavimoroDoc& d) { d.SetDefaultTime(33); }},
-        {"memory stored", true, 0, true, [](CTavimoroDoc& d) { d.StoreInMemory(0); }},
+        {"memory stored", true, 0, false, [](CTavimoroDoc& d) { d.StoreInMemory(0); }},
+        // Changed, not moved: the pictures they had are gone.
+        {"frames painted as others", false, 0, false,
+         [](CTavimoroDoc& d) {
+             for (int i = 1; i < 3; ++i)
+                 d.GetFrameBitmap(i)->SetBitmapBits(d.GetFrameBitmap(0)->GetByteSize(),
+                                                    d.GetFrameBitmap(i + 3)->GetBits());
+         }},
         // The drawing's picture twice: in its frame's record and in the new memory record.
         {"memory stored after a drawing", true, 2, false,
          [](CTavimoroDoc& d) {
