@@ -14,9 +14,6 @@
 namespace {
 
 constexpr int FRAMES_PER_HUNDREDTH = CSoundPcm::SAMPLE_RATE / 100;
-// Short enough that a scrub's stretch starts at once, long enough not to run dry while the
-// window paints a frame.
-constexpr int BUFFER_MS = 60;
 
 const char* const NO_DEVICE_TEXT = "No sound device: playing the pictures without sound";
 const char* const OPEN_FAILED_TEXT =
@@ -36,7 +33,8 @@ CPcmStretchDevice::CPcmStretchDevice(std::shared_ptr<const CSoundPcm> pcm, std::
       m_bLoop(bLoop) {}
 
 bool CPcmStretchDevice::atEnd() const {
-    return !m_bLoop && m_nPosition >= m_nLength;
+    // What QIODevice read ahead into its buffer is still to come.
+    return !m_bLoop && m_nPosition >= m_nLength && QIODevice::bytesAvailable() == 0;
 }
 
 qint64 CPcmStretchDevice::bytesAvailable() const {
@@ -106,13 +104,11 @@ bool CSoundPlayer::Play(std::shared_ptr<const CSoundPcm> pcm, int startHundredth
         m_strProblem = QString::fromLatin1(FORMAT_TEXT);
         return false;
     }
-    const int channels = pcm->m_nChannels;
     m_pDevice = std::make_unique<CPcmStretchDevice>(
         std::move(pcm), std::int64_t{startHundredths} * FRAMES_PER_HUNDREDTH,
         std::int64_t{lengthHundredths} * FRAMES_PER_HUNDREDTH, volume, bLoop);
     m_pDevice->open(QIODevice::ReadOnly);
     m_pSink = new QAudioSink(output, format, this);
-    m_pSink->setBufferSize(CSoundPcm::SAMPLE_RATE / 1000 * BUFFER_MS * 2 * channels);
     connect(m_pSink, &QAudioSink::stateChanged, this, &CSoundPlayer::OnStateChanged);
     m_pSink->start(m_pDevice.get());
     if (m_pSink->error() != QAudio::NoError || m_pSink->state() == QAudio::StoppedState) {
