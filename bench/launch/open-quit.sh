@@ -6,6 +6,7 @@
 #   ended   Ctrl+Q sent until the process has ended
 #   rss     the process's largest resident size
 # Usage: bench/launch/open-quit.sh PROGRAM FILE [RUNS]   (Xvfb and xdotool needed)
+# bench/launch/make-animation.py FILE writes the 1000 frames of 1024 x 1024 it is timed on.
 set -euo pipefail
 program=$1
 file=$2
