@@ -205,6 +205,32 @@ private slots:
         QVERIFY(IsBlack(back, 0, 15, 5));
     }
 
+    // A signal's end takes the same tick at once: a drawing and a new frame after the last copy
+    // go into it in place, and the copy stays for the next start.
+    void ASignalsEndUpdatesTheCopyInPlace() {
+        CTavimoroApp& app = Start();
+        QVERIFY(QTest::qWaitForWindowExposed(&app.GetMainFrame()));
+        CTavimoroDoc& doc = app.GetDocument();
+        doc.AppendFrame();
+        QTRY_VERIFY_WITH_TIMEOUT(Keeper().GetWrittenCount() == 1, 5000);
+        const fs::path copy = Keeper().GetStore().GetCopyPath();
+        struct stat whole {};
+        QCOMPARE(::stat(copy.c_str(), &whole), 0);
+
+        DrawStroke(app, 10, 20, 5);
+        doc.AppendFrame();
+        Keeper().KeepForNextStart();
+        struct stat kept {};
+        QCOMPARE(::stat(copy.c_str(), &kept), 0);
+        QCOMPARE(kept.st_ino, whole.st_ino);
+        CTavimoroDoc back;
+        QVERIFY(back.OnOpenDocument(copy.string()).IsOk());
+        QCOMPARE(back.GetFrameCount(), 3);
+        QVERIFY(IsBlack(back, 0, 15, 5));
+        m_pApp.reset();
+        QVERIFY(fs::exists(copy));
+    }
+
     void ACleanExitLeavesNothingBehind() {
         CTavimoroApp& app = Start();
         app.GetDocument().AppendFrame();
