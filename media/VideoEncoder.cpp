@@ -94,7 +94,8 @@ void CVideoMuxer::Open() {
             "cannot start the file's muxer");
     m_pFormat.reset(format);
     format->pb = m_output.GetContext();
-    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // The same animation gives the same bytes: no random segment id, no library version.
+    format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
     // The sound encoders start before zero by their priming; shifting everything to hide
     // that would move the pictures off their times.
     format->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
@@ -121,7 +122,7 @@ void CVideoMuxer::Open() {
     CheckAv(avformat_write_header(format, nullptr), "cannot write the file's header");
 
     m_pScaler.reset(sws_getContext(m_nWidth, m_nHeight, AV_PIX_FMT_RGBA, m_nWidth, m_nHeight,
-                                   m_video.m_pCodec->pix_fmt, SWS_BICUBIC | SWS_ACCURATE_RND,
+                                   m_video.m_pCodec->pix_fmt, SWS_BICUBIC,
                                    nullptr, nullptr, nullptr));
     if (!m_pScaler)
         throw CVideoFailure{ENOSYS, "cannot convert the pictures for the encoder"};

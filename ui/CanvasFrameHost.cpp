@@ -9,6 +9,7 @@
 #include "MainFrame.h"
 #include "SoundImportDlg.h"
 #include "SoundPlayer.h"
+#include "VideoExportDlg.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -28,6 +29,14 @@ bool CCanvasWidget::RunExportColoursDlg(CExportColours& colours) {
     if (dialog.exec() != QDialog::Accepted)
         return false;
     colours = dialog.GetColours();
+    return true;
+}
+
+bool CCanvasWidget::RunVideoExportDlg(CVideoOptions& options) {
+    CVideoExportDlg dialog(window(), options);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    options = dialog.GetOptions();
     return true;
 }
 

@@ -78,6 +78,8 @@ public:
     bool RunSoundImportDlg(int& startFrame, int& volume, int frameCount) override;
     // The ink and paper of the picture exports (CanvasFrameHost.cpp).
     bool RunExportColoursDlg(CExportColours& colours) override;
+    // A video export's scale and lossless choice (CanvasFrameHost.cpp).
+    bool RunVideoExportDlg(CVideoOptions& options) override;
     void SoundChanged() override;
     void PlaySoundStretch(int startHundredths, int lengthHundredths) override;
     // Pictures from outside (CanvasPictures.cpp).
