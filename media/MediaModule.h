@@ -44,7 +44,8 @@ struct CMediaModuleLoad {
 CMediaModuleLoad LoadMediaModule(const std::filesystem::path& path);
 
 // The module of this program, loaded once: beside the running program, then where an
-// installation puts it (or, for a program run from the build tree, where the build made it).
+// installation puts it relative to the program, then (for a program run from the build tree
+// only) where the build made it.
 const CMediaModuleLoad& GetMediaModule();
 
 // A failure of any media call when the module is missing, saying why.

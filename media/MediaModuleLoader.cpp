@@ -19,8 +19,8 @@ std::filesystem::path GetProgramFolder() {
     return error ? std::filesystem::path() : program.parent_path();
 }
 
-// A program inside the build tree takes the module that tree built; any other program takes
-// the installed one, so a copied or installed program never loads code from a build folder.
+// Only a program inside the build tree looks for the module where the build made it, so an
+// installed or copied program never loads code from a build folder.
 bool IsInBuildTree(const std::filesystem::path& folder) {
     std::error_code error;
     const std::filesystem::path tree =
@@ -34,13 +34,14 @@ bool IsInBuildTree(const std::filesystem::path& folder) {
 std::vector<std::filesystem::path> GetCandidates() {
     std::vector<std::filesystem::path> candidates;
     const std::filesystem::path folder = GetProgramFolder();
-    if (!folder.empty())
-        candidates.push_back(folder / MEDIA_MODULE_FILE_NAME);
+    if (folder.empty())
+        return candidates;
+    candidates.push_back(folder / MEDIA_MODULE_FILE_NAME);
+    // Relative to the program, so an installation under any prefix (a package, ~/.local, a
+    // staging folder) finds the module it installed with it.
+    candidates.push_back(folder / TAVIMORO_MEDIA_INSTALL_RELATIVE / MEDIA_MODULE_FILE_NAME);
     if (IsInBuildTree(folder))
         candidates.emplace_back(TAVIMORO_MEDIA_BUILD_PATH);
-    else
-        candidates.push_back(std::filesystem::path(TAVIMORO_MEDIA_INSTALL_DIR) /
-                             MEDIA_MODULE_FILE_NAME);
     return candidates;
 }
 
@@ -50,7 +51,7 @@ CMediaModuleLoad FindMediaModule() {
     for (const std::filesystem::path& candidate : GetCandidates()) {
         std::error_code error;
         if (!std::filesystem::exists(candidate, error)) {
-            searched += (searched.empty() ? "" : ", ") + candidate.string();
+            searched += (searched.empty() ? "" : ", ") + candidate.lexically_normal().string();
             continue;
         }
         CMediaModuleLoad load = LoadMediaModule(candidate);
@@ -59,7 +60,8 @@ CMediaModuleLoad FindMediaModule() {
         last = std::move(load);
     }
     if (last.m_strError.empty())
-        last.m_strError = "none found at " + searched;
+        last.m_strError =
+            searched.empty() ? "the program's own folder is unknown" : "none found at " + searched;
     return last;
 }
 

@@ -32,6 +32,9 @@ export PATH="$stage/usr/bin:$PATH"
 mkdir -p "$HOME"
 cd "$stage"
 "$stage/usr/bin/tavimoro-cli" new 64x48 x.tvm
+# The sound and video libraries come from the installed module, wherever the prefix is.
+"$stage/usr/bin/tavimoro-cli" convert x.tvm x.webp >/dev/null ||
+    fail "the installed file tool cannot load its media module"
 cp x.tvm no-extension
 
 type=$(xdg-mime query filetype x.tvm)
