@@ -6,6 +6,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QMediaDevices>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
@@ -14,6 +15,9 @@
 namespace {
 
 constexpr int FRAMES_PER_HUNDREDTH = CSoundPcm::SAMPLE_RATE / 100;
+
+// Longer than any buffer the sound server keeps for a stream.
+constexpr int TAIL_MS = 2000;
 
 const char* const NO_DEVICE_TEXT = "No sound device: playing the pictures without sound";
 const char* const OPEN_FAILED_TEXT =
@@ -87,6 +91,7 @@ CSoundPlayer::~CSoundPlayer() {
 bool CSoundPlayer::Play(std::shared_ptr<const CSoundPcm> pcm, int startHundredths,
                         int lengthHundredths, int volume, bool bLoop) {
     Stop();
+    ++m_nPlays;
     m_strProblem.clear();
     m_stretch = {startHundredths, lengthHundredths};
     if (!pcm || pcm->m_nChannels <= 0 || lengthHundredths <= 0)
@@ -134,10 +139,19 @@ qint64 CSoundPlayer::GetClockUSecs() const {
 }
 
 void CSoundPlayer::OnStateChanged() {
-    const QAudio::Error error = m_pSink ? m_pSink->error() : QAudio::NoError;
-    // Running dry (the window busy, or a stretch played out) is no failure.
-    if (error != QAudio::OpenError && error != QAudio::IOError && error != QAudio::FatalError)
+    if (!m_pSink)
         return;
+    const QAudio::Error error = m_pSink->error();
+    // Running dry (the window busy, or a stretch played out) is no failure. A stretch played
+    // out lets the device go once what the server still holds of it has been heard.
+    if (error != QAudio::OpenError && error != QAudio::IOError && error != QAudio::FatalError) {
+        if (m_pSink->state() == QAudio::IdleState && m_pDevice && m_pDevice->atEnd())
+            QTimer::singleShot(TAIL_MS, this, [this, play = m_nPlays] {
+                if (play == m_nPlays && m_pSink && m_pSink->state() == QAudio::IdleState)
+                    Stop();
+            });
+        return;
+    }
     m_strProblem = QString::fromLatin1(FAILED_TEXT);
     // The sink is inside its own signal: it goes once that returns.
     QMetaObject::invokeMethod(

@@ -79,4 +79,6 @@ private:
     QAudioSink* m_pSink = nullptr;
     QString m_strProblem;
     std::pair<int, int> m_stretch{0, 0};
+    // Counts the Plays, so a late stop meant for one stretch leaves the next alone.
+    unsigned m_nPlays = 0;
 };

@@ -233,8 +233,12 @@ private slots:
         QCOMPARE(stretch(), std::make_pair(-5, 5));
         SendMouse(port, QEvent::MouseMove, over(5), Qt::LeftButton);
         QCOMPARE(stretch(), std::make_pair(5 + 10 + 12 + 7 + 3 - 5, 9));
-        if (!QMediaDevices::defaultAudioOutput().isNull())
-            QVERIFY(f.m_pCanvas->findChild<CSoundPlayer*>()->IsPlaying());
+        if (!QMediaDevices::defaultAudioOutput().isNull()) {
+            auto* player = f.m_pCanvas->findChild<CSoundPlayer*>();
+            QVERIFY(player->IsPlaying());
+            // A stretch played out lets the device go.
+            QTRY_VERIFY_WITH_TIMEOUT(!player->IsPlaying(), 4000);
+        }
         SendMouse(port, QEvent::MouseButtonRelease, over(5), Qt::NoButton);
         QVERIFY(!f.m_doc.IsModified());
     }
