@@ -24,6 +24,8 @@
 
 namespace {
 
+// Below this available height the first window takes the whole screen.
+constexpr int SMALL_SCREEN_HEIGHT = 700;
 constexpr const char* OPEN_FILTER =
     "Tavimoro Files (*.tvm)|*.tvm|GIF Files (*.gif)|*.gif|Pictures "
     "(*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp|All Files (*.*)|*.*||";
@@ -109,8 +111,10 @@ bool CTavimoroApp::InitInstance(const QList<QByteArray>& arguments) {
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QSize available = screen->availableSize();
-        m_pMainFrame->resize(std::min(1180, available.width() * 9 / 10),
-                             std::min(860, available.height() * 9 / 10));
+        // A small screen is given whole: a tenth of it is the canvas's room.
+        const int share = available.height() < SMALL_SCREEN_HEIGHT ? 10 : 9;
+        m_pMainFrame->resize(std::min(1180, available.width() * share / 10),
+                             std::min(860, available.height() * share / 10));
     }
 
     // The framework's other switches have no meaning here; the first non-switch argument

@@ -8,6 +8,7 @@
 #include "CanvasWidget.h"
 #include "CommandIds.h"
 #include "CommandTable.h"
+#include "CompactLayout.h"
 #include "FrameStrip.h"
 #include "MemoryViewer.h"
 #include "ShellDialogs.h"
@@ -71,6 +72,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
         if (id != ID_FRAME_DUPLICATE)
             stripActions << GetAction(id);
     m_pFrameStrip->GetList()->SetContextActions(stripActions);
+    new CCompactLayout(this, {GetToolBar("Toolbox"), GetToolBar("Fill style")},
+                       {GetToolBar("Navigator"), GetToolBar("Play options")}, m_pMemoryViewer,
+                       m_pFrameStrip);
     SetRecentFiles({});
     // The framework's idle update: enabled and checked states and the status panes are
     // brought up to date whenever the event loop runs out of work. Unchanged states cost no

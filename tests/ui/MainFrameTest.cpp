@@ -213,7 +213,9 @@ private slots:
         QFETCH(int, mostHidden);
         CFrameFixture f;
         QVERIFY(f.Show());
-        f.m_frame.resize(width, 480);
+        // Tall enough that the bars keep their rows (one row would ask for more width); the
+        // first resize may find them still in one row.
+        QTRY_VERIFY((f.m_frame.resize(width, 700), f.m_frame.width() == width));
         QTRY_COMPARE(f.m_frame.statusBar()->width(), width);
 
         // From the least important pane up.
