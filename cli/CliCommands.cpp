@@ -2,6 +2,7 @@
 // one document operation and writes through the document's safe save or export.
 #include "CliCommands.h"
 
+#include "CliReport.h"
 #include "ConvertCommand.h"
 #include "TavimoroDoc.h"
 #include "ThumbnailCommand.h"
@@ -63,21 +64,6 @@ file, and merge and import-gif write it only when every frame came in. Errors ar
 on stderr; the exit status is 1 when a file could not be read or written, 2 when the
 command line is wrong.
 )";
-
-int Report(std::ostream& err, const std::string& message, int status = CLI_FAILED) {
-    err << "tavimoro-cli: " << message << '\n';
-    return status;
-}
-
-// A message about one file names it, as "walk.gif: Unexpected file format.", unless the
-// message already does.
-int ReportFile(std::ostream& err, const std::string& path, const std::string& message) {
-    return Report(err, message.find(path) == std::string::npos ? path + ": " + message : message);
-}
-
-int ReportUsage(std::ostream& err, const std::string& message) {
-    return Report(err, message + "\nTry 'tavimoro-cli --help'.", CLI_USAGE);
-}
 
 // The same rule as opening a file: the last three characters, exactly "gif".
 bool IsGifName(const std::string& path) {

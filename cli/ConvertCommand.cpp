@@ -1,6 +1,7 @@
 #include "ConvertCommand.h"
 
 #include "CliCommands.h"
+#include "CliReport.h"
 #include "ExportOptions.h"
 #include "SoundSidecar.h"
 #include "TavimoroDoc.h"
@@ -15,21 +16,8 @@ namespace {
 
 constexpr int MAX_SCALE = 8;
 
-int Fail(std::ostream& err, const std::string& message, int status) {
-    err << "tavimoro-cli: " << message << '\n';
-    if (status == CLI_USAGE)
-        err << "Try 'tavimoro-cli --help'.\n";
-    return status;
-}
-
-// Names the file unless the message does.
-int FailFile(std::ostream& err, const std::string& path, const std::string& message) {
-    return Fail(err, message.find(path) == std::string::npos ? path + ": " + message : message,
-                CLI_FAILED);
-}
-
 int Finish(const CFileResult& result, const std::string& path, std::ostream& err) {
-    return result.IsOk() ? CLI_OK : FailFile(err, path, result.m_strMessage);
+    return result.IsOk() ? CLI_OK : ReportFile(err, path, result.m_strMessage);
 }
 
 std::string GetLowerExtension(const std::string& path) {
@@ -129,7 +117,7 @@ std::optional<std::string> CheckOptions(const CConvertRequest& request, const CO
 int RunConvert(const std::vector<std::string>& args, std::ostream& err) {
     CConvertRequest request;
     if (const auto message = ParseRequest(args, request))
-        return Fail(err, *message, CLI_USAGE);
+        return ReportUsage(err, *message);
     const std::string& input = request.m_files[0];
     const std::string& output = request.m_files[1];
     const std::string type = GetLowerExtension(output);
@@ -137,21 +125,20 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& err) {
         std::find_if(std::begin(OUTPUT_KINDS), std::end(OUTPUT_KINDS),
                      [&type](const COutputKind& k) { return type == k.m_pszExtension; });
     if (kind == std::end(OUTPUT_KINDS))
-        return Fail(
-            err, "OUT must end in .tvm, .gif, .bmp, .png, .mp4, .webm or .webp: '" + output + "'.",
-            CLI_USAGE);
+        return ReportUsage(err, "OUT must end in .tvm, .gif, .bmp, .png, .mp4, .webm or .webp: '" +
+                                    output + "'.");
     if (const auto message = CheckOptions(request, *kind))
-        return Fail(err, *message, CLI_USAGE);
+        return ReportUsage(err, *message);
 
     CTavimoroDoc doc;
     const CFileResult opened = doc.OnOpenDocument(input);
     if (!opened.IsOk())
-        return FailFile(err, input, opened.m_strMessage);
+        return ReportFile(err, input, opened.m_strMessage);
     if (request.m_sound) {
         auto sound = std::make_unique<CSoundTrack>();
         const CFileResult read = ReadSoundFile(*request.m_sound, *sound);
         if (!read.IsOk())
-            return FailFile(err, *request.m_sound, read.m_strMessage);
+            return ReportFile(err, *request.m_sound, read.m_strMessage);
         doc.SetSound(std::move(sound));
     }
 

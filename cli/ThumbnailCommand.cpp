@@ -1,6 +1,7 @@
 #include "ThumbnailCommand.h"
 
 #include "CliCommands.h"
+#include "CliReport.h"
 #include "CoverFrame.h"
 #include "PngWriter.h"
 
@@ -10,20 +11,6 @@ namespace {
 
 constexpr int DEFAULT_SIZE = 128;
 constexpr int MAX_SIZE = 1024;
-
-int Fail(std::ostream& err, const std::string& message, int status) {
-    err << "tavimoro-cli: " << message << '\n';
-    if (status == CLI_USAGE)
-        err << "Try 'tavimoro-cli --help'.\n";
-    return status;
-}
-
-// Names the file unless the message does.
-int FailFile(std::ostream& err, const std::string& path, const std::string& message) {
-    return Fail(err, message.find(path) == std::string::npos ? path + ": " + message : message,
-                CLI_FAILED);
-}
-
 } // namespace
 
 int RunThumbnail(const std::vector<std::string>& args, std::ostream& err) {
@@ -35,23 +22,23 @@ int RunThumbnail(const std::vector<std::string>& args, std::ostream& err) {
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
             if (error != std::errc() || end != text.data() + text.size() || size < 1 ||
                 size > MAX_SIZE)
-                return Fail(err, "The size must be an integer from 1 to 1024.", CLI_USAGE);
+                return ReportUsage(err, "The size must be an integer from 1 to 1024.");
         } else {
             files.push_back(args[i]);
         }
     }
     if (files.size() != 2)
-        return Fail(err, "thumbnail needs IN and OUT.png.", CLI_USAGE);
+        return ReportUsage(err, "thumbnail needs IN and OUT.png.");
 
     CBitmap cover;
     CFileResult result = ReadCoverFrame(files[0], cover);
     if (!result.IsOk())
-        return FailFile(err, files[0], result.m_strMessage);
+        return ReportFile(err, files[0], result.m_strMessage);
     const CBitmap shrunk = ShrinkToFit(cover, size);
     const std::vector<std::uint8_t> png =
         EncodeMonoPng(shrunk.GetBits(), shrunk.GetWidth(), shrunk.GetHeight(), shrunk.GetStride());
     if (png.empty())
-        return Fail(err, "The PNG picture could not be made.", CLI_FAILED);
+        return Report(err, "The PNG picture could not be made.");
     result = WriteFileSafely(files[1], png.data(), png.size());
-    return result.IsOk() ? CLI_OK : FailFile(err, files[1], result.m_strMessage);
+    return result.IsOk() ? CLI_OK : ReportFile(err, files[1], result.m_strMessage);
 }

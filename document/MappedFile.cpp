@@ -1,5 +1,7 @@
 #include "MappedFile.h"
 
+#include "PositionedIo.h"
+
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sched.h>
@@ -192,18 +194,7 @@ std::shared_ptr<CMappedFile> CMappedFile::Open(const std::string& path, std::uin
 }
 
 bool CMappedFile::ReadAt(std::uint64_t offset, void* data, std::size_t size) const {
-    auto* out = static_cast<std::uint8_t*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pread(m_fd, out, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        out += n;
-        offset += static_cast<std::uint64_t>(n);
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return ReadFileAt(m_fd, data, size, offset);
 }
 
 bool CMappedFile::IsLeaseHeld() const {

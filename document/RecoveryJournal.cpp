@@ -5,6 +5,7 @@
 #include "Bitmap.h"
 #include "DocumentErrors.h"
 #include "PixelHelpers.h"
+#include "PositionedIo.h"
 #include "RecoveryHash.h"
 #include "TvmFormat.h"
 
@@ -67,34 +68,6 @@ CJournalTarget TargetOf(const struct stat& info) {
             static_cast<std::uint64_t>(info.st_size)};
 }
 
-bool WriteAt(int fd, const std::uint8_t* data, std::size_t size, std::uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
-bool ReadAt(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
 // A whole journal's new length and entries: the length first, so that the copy is as long
 // as it ends before anything is written past its old end; shortened last, after the entries
 // that move what lay beyond the new end.
@@ -106,7 +79,7 @@ bool WriteRecords(int fd, const std::vector<std::uint8_t>& journal, std::uint64_
     for (std::size_t at = HEAD; at < body;) {
         const std::uint64_t offset = GetU64(journal.data() + at);
         const auto size = static_cast<std::size_t>(GetU64(journal.data() + at + 8));
-        if (!WriteAt(fd, journal.data() + at + ENTRY_HEAD, size, offset))
+        if (!WriteFileAt(fd, journal.data() + at + ENTRY_HEAD, size, offset))
             return false;
         if (g_pfnRecordWritten)
             g_pfnRecordWritten();
@@ -197,7 +170,7 @@ void CRecoveryJournal::AddFromCopy(std::uint64_t offset, std::uint64_t from, std
 bool CRecoveryJournal::ReadFromCopy(int fd) {
     for (const CFromCopy& part : m_fromCopy) {
         std::uint8_t* at = m_bytes.data() + part.nAt;
-        if (!ReadAt(fd, at, part.nSize, part.nFrom) ||
+        if (!ReadFileAt(fd, at, part.nSize, part.nFrom) ||
             HashRecoveryPicture(at, part.nHashed) != part.nHash)
             return false;
     }

@@ -1,30 +1,11 @@
 // Writing a rebuilt recovery copy from the old one and the snapshot.
 #include "RecoveryUpdate.h"
 
+#include "PositionedIo.h"
 #include "RecoveryHash.h"
 #include "SafeFileWriter.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
-
-namespace {
-
-bool ReadAt(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return true;
-}
-
-} // namespace
 
 bool WriteRebuiltCopy(const CRecoveryUpdate& update, int oldCopy, CSafeFileWriter& writer) {
     const auto pictureSize = static_cast<std::size_t>(update.m_new.PictureSize());
@@ -36,7 +17,7 @@ bool WriteRebuiltCopy(const CRecoveryUpdate& update, int oldCopy, CSafeFileWrite
     for (const CRecoveryRecord& record : update.m_records) {
         const std::uint8_t* bytes = picture.data();
         if (record.bFromCopy) {
-            if (!ReadAt(oldCopy, picture.data(), pictureSize, record.nFrom) ||
+            if (!ReadFileAt(oldCopy, picture.data(), pictureSize, record.nFrom) ||
                 HashRecoveryPicture(picture.data(), hashed) != record.nHash)
                 return false;
         } else {

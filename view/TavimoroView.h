@@ -203,6 +203,8 @@ public:
     void OnFileExportMp4();
     void OnFileExportWebm();
     void OnFileExportWebp();
+    // The file's name, then the scale and lossless choice, in the export colours.
+    void ExportVideoAs(EVideoFormat format);
     // The two colours the GIF, PNG, WebP and video exports paint frames in; remembered by
     // the shell through GetExportColours/SetExportColours.
     void OnFileExportColours();
