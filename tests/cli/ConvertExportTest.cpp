@@ -18,6 +18,7 @@ extern "C" {
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -60,9 +61,12 @@ CVideoSummary Summarise(const std::string& path) {
         while (avcodec_receive_frame(codec, frame) >= 0) {
             summary.m_pts.push_back(
                 av_rescale_q(frame->best_effort_timestamp, stream->time_base, {1, 100}));
-            std::uint8_t rgb[3] = {};
+            // The scaler writes the whole first row, with room for its wide stores.
+            const int stride = (frame->width * 3 + 63) / 64 * 64;
+            std::vector<std::uint8_t> row(static_cast<std::size_t>(stride) + 64, 0);
+            std::uint8_t* rgb = row.data();
             std::uint8_t* planes[] = {rgb};
-            const int strides[] = {3};
+            const int strides[] = {stride};
             SwsContext* sws = sws_getContext(frame->width, frame->height,
                                              static_cast<AVPixelFormat>(frame->format),
                                              frame->width, frame->height, AV_PIX_FMT_RGB24,
