@@ -122,8 +122,8 @@ void CVideoMuxer::Open() {
     CheckAv(avformat_write_header(format, nullptr), "cannot write the file's header");
 
     m_pScaler.reset(sws_getContext(m_nWidth, m_nHeight, AV_PIX_FMT_RGBA, m_nWidth, m_nHeight,
-                                   m_video.m_pCodec->pix_fmt, SWS_BICUBIC,
-                                   nullptr, nullptr, nullptr));
+                                   m_video.m_pCodec->pix_fmt, SWS_BICUBIC, nullptr, nullptr,
+                                   nullptr));
     if (!m_pScaler)
         throw CVideoFailure{ENOSYS, "cannot convert the pictures for the encoder"};
     m_pPicture = AllocateVideoFrame(*m_video.m_pCodec);

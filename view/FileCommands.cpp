@@ -96,8 +96,8 @@ void CTavimoroView::ImportGifFile(const std::string& path) {
     // More than two colours: the GIF comes in again, composited, through the conversion. A
     // GIF of another size comes in the same way once the user has chosen how it fits; a
     // file that can be read again is read again for that.
-    if (!result.IsOk() && result.m_nError != ERR_NEEDS_CONVERSION &&
-        result.m_nError != ECANCELED && IsOtherSizeGif(path))
+    if (!result.IsOk() && result.m_nError != ERR_NEEDS_CONVERSION && result.m_nError != ECANCELED &&
+        IsOtherSizeGif(path))
         result = ImportOtherSizeGif(path, result);
     else if (result.m_nError == ERR_NEEDS_CONVERSION) {
         try {
@@ -129,8 +129,7 @@ bool CTavimoroView::IsOtherSizeGif(const std::string& path) const {
     }
 }
 
-CFileResult CTavimoroView::ImportOtherSizeGif(const std::string& path,
-                                              const CFileResult& refusal) {
+CFileResult CTavimoroView::ImportOtherSizeGif(const std::string& path, const CFileResult& refusal) {
     try {
         const auto pictures = CGifPictures::ReadFile(path);
         return ImportPictureSource(*pictures, path, true);
@@ -146,8 +145,8 @@ CFileResult CTavimoroView::ImportPictureSource(CPictureSource& given, const std:
     std::optional<CFittedPictures> fitted;
     if ((given.GetWidth() != m_nWidth || given.GetHeight() != m_nHeight) &&
         m_doc.CanTakePictures(given, 1).IsOk()) {
-        switch (m_host.RunImportSizeDlg({given.GetWidth(), given.GetHeight()},
-                                        {m_nWidth, m_nHeight})) {
+        switch (
+            m_host.RunImportSizeDlg({given.GetWidth(), given.GetHeight()}, {m_nWidth, m_nHeight})) {
         case CViewHost::EImportFit::Refuse:
             break;
         case CViewHost::EImportFit::Cancel:

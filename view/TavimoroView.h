@@ -222,8 +222,7 @@ public:
     void ImportGifFile(const std::string& path);
     // Pictures before the active frame; without bTryAsIs straight to the conversion. Pictures
     // of another size come in as the user chooses (RunImportSizeDlg).
-    CFileResult ImportPictureSource(CPictureSource& given, const std::string& path,
-                                    bool bTryAsIs);
+    CFileResult ImportPictureSource(CPictureSource& given, const std::string& path, bool bTryAsIs);
     // A GIF file that can be read again and whose pictures are of another size than the
     // animation; and its import through the size choice, refusal kept when it cannot be read.
     bool IsOtherSizeGif(const std::string& path) const;

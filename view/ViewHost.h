@@ -7,9 +7,9 @@
 #include "Bitmap.h"
 #include "Dib.h"
 #include "ExportOptions.h"
-#include "VideoEncoder.h"
 #include "Progress.h"
 #include "RasterTypes.h"
+#include "VideoEncoder.h"
 
 #include <cstdint>
 #include <memory>

@@ -515,15 +515,15 @@ TEST_F(FileCommands, PicturesOfAnotherSizeComeInAsTheUserChooses) {
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 32; ++x)
                     indices.push_back(x < 16 ? 0 : 1);
-            const Bytes file =
-                BuildGif(32, 8, {BLACK, WHITE}, {CImageSpec{0, 0, 32, 8, indices, 0, -1, {}, false, 9}});
+            const Bytes file = BuildGif(32, 8, {BLACK, WHITE},
+                                        {CImageSpec{0, 0, 32, 8, indices, 0, -1, {}, false, 9}});
             std::ofstream(path, std::ios::binary)
                 .write(reinterpret_cast<const char*>(file.data()),
                        static_cast<std::streamsize>(file.size()));
         }
         m_host.m_fnOpenPictures = [](const std::string&, std::string&) {
-            return std::unique_ptr<CPictureSource>(std::make_unique<CHandedPictures>(
-                std::vector<CRgbPicture>{BlackThenWhite(32, 8)}));
+            return std::unique_ptr<CPictureSource>(
+                std::make_unique<CHandedPictures>(std::vector<CRgbPicture>{BlackThenWhite(32, 8)}));
         };
         m_host.m_fileAnswers.push_back(path);
         m_view.OnCommand(c.bGif ? ID_FILE_IMPORT_GIF : ID_FILE_IMPORT_PICTURE);

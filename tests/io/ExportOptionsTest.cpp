@@ -8,11 +8,10 @@ TEST(ExportOptionsTest, ReadsSixHexDigitsAndRefusesTheRest) {
         bool ok;
         std::uint32_t rgb;
     };
-    for (const Case c : {Case{"FF8000", true, 0xFF8000}, Case{"#0a0B0c", true, 0x0A0B0C},
-                         Case{"000000", true, 0}, Case{"", false, 0}, Case{"#", false, 0},
-                         Case{"FFF", false, 0}, Case{"FF80000", false, 0},
-                         Case{"GG0000", false, 0}, Case{"##00000", false, 0},
-                         Case{" 00000", false, 0}}) {
+    for (const Case c :
+         {Case{"FF8000", true, 0xFF8000}, Case{"#0a0B0c", true, 0x0A0B0C}, Case{"000000", true, 0},
+          Case{"", false, 0}, Case{"#", false, 0}, Case{"FFF", false, 0}, Case{"FF80000", false, 0},
+          Case{"GG0000", false, 0}, Case{"##00000", false, 0}, Case{" 00000", false, 0}}) {
         std::uint32_t rgb = 0xDEADBE;
         EXPECT_EQ(ParseRgbHex(c.text, rgb), c.ok) << c.text;
         EXPECT_EQ(rgb, c.ok ? c.rgb : 0xDEADBE) << c.text;

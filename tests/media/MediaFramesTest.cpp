@@ -33,8 +33,8 @@ TEST(MediaFramesTest, PaintsEachPixelAsAScaledBlockAndPadsWithPaper) {
     for (const Case c : {Case{1, 3, 2}, Case{2, 6, 4}, Case{3, 10, 6}, Case{1, 4, 4}}) {
         const auto bits = SmallFrame();
         std::vector<std::uint8_t> rgba(static_cast<std::size_t>(c.outWidth) * c.outHeight * 4, 0);
-        PaintScaledFrame(bits.data(), 3, 2, c.scale, colours, c.outWidth, c.outHeight,
-                         rgba.data(), static_cast<std::size_t>(c.outWidth) * 4);
+        PaintScaledFrame(bits.data(), 3, 2, c.scale, colours, c.outWidth, c.outHeight, rgba.data(),
+                         static_cast<std::size_t>(c.outWidth) * 4);
         for (int y = 0; y < c.outHeight; ++y)
             for (int x = 0; x < c.outWidth; ++x) {
                 const int sx = x / c.scale, sy = y / c.scale;
