@@ -155,6 +155,12 @@ void RemoveOurSettings(const std::string& path) {
         ::unlink(path.c_str());
 }
 
+// A path the one-line note can carry back unchanged: a line break inside it would end the
+// line there and let the rest read as settings of its own.
+bool IsNotePath(const std::string& path) {
+    return !path.empty() && path.find_first_of("\r\n") == std::string::npos;
+}
+
 } // namespace
 
 std::string FormatSoundSettings(const CSoundSettings& settings) {
@@ -167,7 +173,7 @@ std::string FormatSoundSettings(const CSoundSettings& settings) {
         text += "start=" + std::to_string(settings.m_nStartFrame) + "\n";
     if (settings.m_nVolume != 100)
         text += "volume=" + std::to_string(settings.m_nVolume) + "\n";
-    if (!settings.m_strPath.empty())
+    if (IsNotePath(settings.m_strPath))
         text += "path=" + settings.m_strPath + "\n";
     return text;
 }
@@ -198,7 +204,7 @@ CSoundSettings ParseSoundSettings(const std::string& text, bool* bOurs) {
             settings.m_bNone = true;
         } else if (key == "extension" && IsSoundExtension(Lower(value))) {
             settings.m_strExtension = Lower(value);
-        } else if (key == "path" && !value.empty()) {
+        } else if (key == "path" && IsNotePath(value)) {
             settings.m_strPath = value;
         } else {
             bKnown = false;
