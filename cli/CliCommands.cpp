@@ -37,6 +37,10 @@ Commands:
         --sound FILE                   the sound under the pictures from the first frame
                                        (WAV, FLAC, Ogg/Vorbis, Opus or MP3), in place of a
                                        sound kept beside IN: .mp4, .webm
+        --sound-start N                the frame, counted from 1, the sound starts on (the
+                                       sound's own setting unless given): .mp4, .webm
+        --volume N                     the sound's volume in percent, 0 to 100 (the
+                                       sound's own setting unless given): .mp4, .webm
         --lossless                     pictures that decode to exactly the painted pixels,
                                        for archives: .mp4, .webm
         --optimise                     each frame stores only what changed since the one

@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int MAX_SCALE = 8;
+constexpr int MAX_FRAMES = 65535; // an animation's most frames
 
 int Finish(const CFileResult& result, const std::string& path, std::ostream& err) {
     return result.IsOk() ? CLI_OK : ReportFile(err, path, result.m_strMessage);
@@ -30,6 +31,8 @@ std::string GetLowerExtension(const std::string& path) {
 struct CConvertRequest {
     std::vector<std::string> m_files;
     std::optional<std::string> m_sound;
+    std::optional<int> m_soundStart;
+    std::optional<int> m_volume;
     std::optional<int> m_scale;
     std::optional<std::uint32_t> m_ink;
     std::optional<std::uint32_t> m_paper;
@@ -49,6 +52,16 @@ constexpr COutputKind OUTPUT_KINDS[] = {
     {".webp", true, true, false, false},
 };
 
+// The whole of text as a decimal integer in [low, high], else nothing.
+std::optional<int> ParseInteger(const std::string& text, int low, int high) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || stop != end || error != std::errc() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
 // Fills request from the words after "convert"; the message for a usage error otherwise.
 std::optional<std::string> ParseRequest(const std::vector<std::string>& args,
                                         CConvertRequest& request) {
@@ -66,7 +79,8 @@ std::optional<std::string> ParseRequest(const std::vector<std::string>& args,
             request.m_bOptimise = true;
             continue;
         }
-        if (word != "--sound" && word != "--scale" && word != "--ink" && word != "--paper")
+        if (word != "--sound" && word != "--sound-start" && word != "--volume" &&
+            word != "--scale" && word != "--ink" && word != "--paper")
             return "Unknown option '" + word + "'.";
         if (i + 1 >= args.size())
             return word + " needs a value.";
@@ -74,13 +88,17 @@ std::optional<std::string> ParseRequest(const std::vector<std::string>& args,
         if (word == "--sound") {
             request.m_sound = value;
         } else if (word == "--scale") {
-            int scale = 0;
-            const char* end = value.data() + value.size();
-            const auto [stop, error] = std::from_chars(value.data(), end, scale);
-            if (value.empty() || stop != end || error != std::errc() || scale < 1 ||
-                scale > MAX_SCALE)
+            request.m_scale = ParseInteger(value, 1, MAX_SCALE);
+            if (!request.m_scale)
                 return "The scale must be an integer from 1 to 8, not '" + value + "'.";
-            request.m_scale = scale;
+        } else if (word == "--sound-start") {
+            request.m_soundStart = ParseInteger(value, 1, MAX_FRAMES);
+            if (!request.m_soundStart)
+                return "The sound's start must be a frame number from 1, not '" + value + "'.";
+        } else if (word == "--volume") {
+            request.m_volume = ParseInteger(value, 0, 100);
+            if (!request.m_volume)
+                return "The volume must be an integer from 0 to 100, not '" + value + "'.";
         } else {
             std::uint32_t rgb = 0;
             if (!ParseRgbHex(value, rgb))
@@ -105,6 +123,10 @@ std::optional<std::string> CheckOptions(const CConvertRequest& request, const CO
         return refuse("--scale", ".mp4, .webm and .webp");
     if (request.m_sound && !kind.m_bVideo)
         return refuse("--sound", ".mp4 and .webm");
+    if (request.m_soundStart && !kind.m_bVideo)
+        return refuse("--sound-start", ".mp4 and .webm");
+    if (request.m_volume && !kind.m_bVideo)
+        return refuse("--volume", ".mp4 and .webm");
     if (request.m_bLossless && !kind.m_bVideo)
         return refuse("--lossless", ".mp4 and .webm");
     if (request.m_bOptimise && !kind.m_bOptimise)
@@ -139,6 +161,12 @@ int RunConvert(const std::vector<std::string>& args, std::ostream& err) {
         const CFileResult read = ReadSoundFile(*request.m_sound, *sound);
         if (!read.IsOk())
             return ReportFile(err, *request.m_sound, read.m_strMessage);
+        doc.SetSound(std::move(sound));
+    }
+    if ((request.m_soundStart || request.m_volume) && doc.GetSound()) {
+        auto sound = std::make_unique<CSoundTrack>(*doc.GetSound());
+        sound->m_nStartFrame = request.m_soundStart.value_or(sound->m_nStartFrame);
+        sound->m_nVolume = request.m_volume.value_or(sound->m_nVolume);
         doc.SetSound(std::move(sound));
     }
 

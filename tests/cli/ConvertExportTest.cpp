@@ -3,6 +3,7 @@
 // options that do not fit refused before anything is written.
 #include "CliCommands.h"
 #include "ScratchFolder.h"
+#include "SoundSidecar.h"
 #include "TavimoroDoc.h"
 #include "WavBytes.h"
 
@@ -166,6 +167,34 @@ TEST_F(ConvertExport, VideoTakesScaleColoursLosslessAndSound) {
     EXPECT_FALSE(std::filesystem::exists(PathOf("x.mp4")));
 }
 
+// The sound's start and volume reach the video: the same bytes as the document's own export
+// of a sound with those settings, and not those of the sound as it was read.
+TEST_F(ConvertExport, SoundStartAndVolumeAreTheSoundsOwnSettings) {
+    const std::string tvm = SaveAnimation();
+    const std::string wav = PathOf("beat.wav");
+    const Bytes bytes = MakeWavBytes(1, 48000, 24000);
+    std::ofstream(wav, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    CTavimoroDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(tvm).IsOk());
+    auto sound = std::make_unique<CSoundTrack>();
+    ASSERT_TRUE(ReadSoundFile(wav, *sound).IsOk());
+    sound->m_nStartFrame = 2;
+    sound->m_nVolume = 40;
+    doc.SetSound(std::move(sound));
+    const CVideoOptions options{EVideoFormat::Webm, 1, CExportColours{}, false};
+    ASSERT_TRUE(doc.ExportVideo(PathOf("ref.webm"), options).IsOk());
+
+    CRun run = RunTool({"convert", tvm, PathOf("out.webm"), "--sound", wav, "--volume", "40",
+                        "--sound-start", "2"});
+    ASSERT_EQ(run.m_nStatus, CLI_OK) << run.m_strErr;
+    EXPECT_EQ(ReadBytes(PathOf("out.webm")), ReadBytes(PathOf("ref.webm")));
+    run = RunTool({"convert", tvm, PathOf("plain.webm"), "--sound", wav});
+    ASSERT_EQ(run.m_nStatus, CLI_OK) << run.m_strErr;
+    EXPECT_NE(ReadBytes(PathOf("plain.webm")), ReadBytes(PathOf("ref.webm")));
+}
+
 TEST_F(ConvertExport, PictureExportsAreTheDocumentsWithTheSameOptions) {
     const std::string tvm = SaveAnimation();
     CTavimoroDoc doc;
@@ -215,6 +244,10 @@ TEST_F(ConvertExport, OptionsThatDoNotFitAreUsageErrors) {
         {{"a.webp", "--lossless"}, "--lossless is for .mp4 and .webm output, not .webp."},
         {{"a.webp", "--sound", "s.wav"}, "--sound is for .mp4 and .webm output, not .webp."},
         {{"a.mp4", "--optimise"}, "--optimise is for .gif output, not .mp4."},
+        {{"a.mp4", "--volume", "101"}, "The volume must be an integer from 0 to 100, not '101'."},
+        {{"a.webm", "--sound-start", "0"},
+         "The sound's start must be a frame number from 1, not '0'."},
+        {{"a.gif", "--volume", "50"}, "--volume is for .mp4 and .webm output, not .gif."},
         {{"a.tvm", "--ink", "000000"},
          "--ink is for .gif, .png, .mp4, .webm and .webp output, not .tvm."},
         {{"a.jpg"}, "OUT must end in .tvm, .gif, .bmp, .png, .mp4, .webm or .webp: '"},
