@@ -33,10 +33,12 @@ bool CCanvasWidget::RunExportColoursDlg(CExportColours& colours) {
 }
 
 bool CCanvasWidget::RunVideoExportDlg(CVideoOptions& options) {
+    LoadVideoChoice(options);
     CVideoExportDlg dialog(window(), options);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     options = dialog.GetOptions();
+    SaveVideoChoice(options);
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSettings>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr int MAX_SCALE = 8;
+constexpr const char* SCALE_KEY = "ExportVideoScale";
+constexpr const char* LOSSLESS_KEY = "ExportVideoLossless";
 
 // A small patch of the colour beside its RRGGBB.
 QWidget* CreateColourSample(QWidget* parent, std::uint32_t rgb, const QString& name) {
@@ -73,4 +76,17 @@ CVideoOptions CVideoExportDlg::GetOptions() const {
     options.m_nScale = m_pScale->value();
     options.m_bLossless = m_pLossless->isChecked();
     return options;
+}
+
+void LoadVideoChoice(CVideoOptions& options) {
+    const QSettings settings;
+    options.m_nScale =
+        std::clamp(settings.value(SCALE_KEY, options.m_nScale).toInt(), 1, MAX_SCALE);
+    options.m_bLossless = settings.value(LOSSLESS_KEY, options.m_bLossless).toBool();
+}
+
+void SaveVideoChoice(const CVideoOptions& options) {
+    QSettings settings;
+    settings.setValue(SCALE_KEY, options.m_nScale);
+    settings.setValue(LOSSLESS_KEY, options.m_bLossless);
 }

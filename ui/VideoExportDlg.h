@@ -26,3 +26,8 @@ private:
     QSpinBox* m_pScale = nullptr;
     QCheckBox* m_pLossless = nullptr;
 };
+
+// The scale and lossless choice of the last video export, kept in the settings so the next
+// export, in this session or a later one, starts from them.
+void LoadVideoChoice(CVideoOptions& options);
+void SaveVideoChoice(const CVideoOptions& options);
