@@ -92,6 +92,27 @@ int TryLock(const fs::path& path) {
     return fd;
 }
 
+// The copy as the last tick left it (a journal an update left half-way is finished first),
+// opened for reading when it is a file of the user's own of length bytes; -1 otherwise, when
+// info is what fstat saw.
+int OpenLastCopy(const fs::path& copy, const fs::path& journal, std::uint64_t length,
+                 struct stat& info) {
+    ReplayJournal(journal, copy);
+    const int fd = OpenOwnFile(copy);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) != length) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+CFileResult StaleCopy(const fs::path& copy) {
+    return FileFailure(ESTALE,
+                       "The recovery copy " + copy.string() + " is not the one last written.");
+}
+
 } // namespace
 
 fs::path CRecoveryStore::GetDefaultFolder() {
@@ -316,20 +337,14 @@ CFileResult CRecoveryStore::UpdateCopy(CRecoveryJournal& journal) {
     if (!IsOpen())
         return FileFailure(EBADF, "The recovery folder is not open.");
     const fs::path copy = GetCopyPath();
-    // One left by an update that failed half-way is finished first.
-    ReplayJournal(GetJournalPath(), copy);
-    const CFileResult stale =
-        FileFailure(ESTALE, "The recovery copy " + copy.string() + " is not the one last written.");
-    const int fd = OpenOwnFile(copy);
     struct stat info {};
+    const int fd = OpenLastCopy(copy, GetJournalPath(), journal.GetOldLength(), info);
     if (fd < 0)
-        return stale;
-    const bool known = ::fstat(fd, &info) == 0 &&
-                       static_cast<std::uint64_t>(info.st_size) == journal.GetOldLength() &&
-                       journal.ReadFromCopy(fd);
+        return StaleCopy(copy);
+    const bool known = journal.ReadFromCopy(fd);
     ::close(fd);
     if (!known)
-        return stale;
+        return StaleCopy(copy);
     journal.Seal(static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino));
     const std::vector<std::uint8_t>& bytes = journal.Bytes();
     CFileResult result = WriteFileSafely(GetJournalPath(), bytes.data(), bytes.size(),
@@ -345,19 +360,10 @@ CFileResult CRecoveryStore::UpdateCopy(CRecoveryJournal& journal) {
 
 CFileResult CRecoveryStore::RebuildCopy(const CRecoveryUpdate& update) {
     const fs::path copy = GetCopyPath();
-    // The records are read from the copy as a finished journal leaves it.
-    ReplayJournal(GetJournalPath(), copy);
-    const CFileResult stale =
-        FileFailure(ESTALE, "The recovery copy " + copy.string() + " is not the one last written.");
-    const int fd = OpenOwnFile(copy);
     struct stat info {};
+    const int fd = OpenLastCopy(copy, GetJournalPath(), update.m_old.FileLength(), info);
     if (fd < 0)
-        return stale;
-    if (::fstat(fd, &info) != 0 ||
-        static_cast<std::uint64_t>(info.st_size) != update.m_old.FileLength()) {
-        ::close(fd);
-        return stale;
-    }
+        return StaleCopy(copy);
     CSafeFileWriter writer(copy, GetSystemFileCalls(), SAFE_WRITE_PRIVATE);
     const bool written = WriteRebuiltCopy(update, fd, writer);
     ::close(fd);
@@ -365,7 +371,7 @@ CFileResult CRecoveryStore::RebuildCopy(const CRecoveryUpdate& update) {
         if (!writer.GetResult().IsOk())
             return writer.GetResult();
         writer.Discard();
-        return stale;
+        return StaleCopy(copy);
     }
     const CFileResult result = writer.Commit();
     if (result.IsOk())
