@@ -14,8 +14,14 @@ namespace {
 constexpr std::uint16_t NO_CODE = 0xFFFF;
 constexpr unsigned MAX_CODE_WIDTH = 12;
 constexpr unsigned TABLE_SIZE = 1u << MAX_CODE_WIDTH; // codes 0..4095
-// Keys of the strings of nine pixels: a leading 1, the first pixel, then eight more.
-constexpr unsigned START_KEYS = 1u << 9;
+// A string that starts at a root is looked up by its first START_PIXELS pixels at once: the
+// table holds, for every root and eleven pixels after it, the longest known string among
+// their beginnings and how many pixels past the root it takes. Keys of strings up to that
+// long are a leading 1 and their pixels.
+constexpr unsigned START_PIXELS = 12;
+constexpr unsigned START_ENTRIES = 1u << START_PIXELS;
+constexpr unsigned START_CODE_BITS = 12;
+constexpr unsigned START_CODE_MASK = (1u << START_CODE_BITS) - 1;
 // A code's entry in the decoder's table: the first pixels of its string from the top of the
 // word, and in the low byte its length when that is at most SHORT_STRING, LONG_STRING when
 // it is longer (the length is kept aside), 0 for a code that is no string (the clear and end
@@ -62,8 +68,10 @@ struct CStreamCodes {
     unsigned firstFree;
 };
 
-// Packs codes least significant bit first into a bounded buffer, four bytes at a time while
-// there is room. Once the buffer is full further bytes are dropped and IsFull() says so.
+// Packs codes least significant bit first into a bounded buffer: while eight bytes of room
+// are left, the pending bits go out as one word after every code and the whole bytes among
+// them are passed, with no branch on how many there were. Once the buffer is full further
+// bytes are dropped and IsFull() says so.
 class CCodeWriter {
 public:
     CCodeWriter(std::uint8_t* out, std::size_t outSize) : m_pOut(out), m_nSize(outSize) {}
@@ -71,17 +79,17 @@ public:
     void PutCode(unsigned code, unsigned width) {
         m_nAcc |= static_cast<std::uint64_t>(code) << m_nBits;
         m_nBits += width;
-        if (m_nBits >= 32) {
-            if (m_nSize - m_nPos >= 4) {
-                const auto word = static_cast<std::uint32_t>(m_nAcc);
-                std::memcpy(m_pOut + m_nPos, &word, 4);
-                m_nPos += 4;
-            } else {
-                for (int i = 0; i < 4; ++i)
-                    PutByte(static_cast<std::uint8_t>(m_nAcc >> (8 * i)));
+        if (m_nSize - m_nPos >= 8) [[likely]] {
+            std::memcpy(m_pOut + m_nPos, &m_nAcc, 8);
+            const unsigned bytes = m_nBits >> 3;
+            m_nPos += bytes;
+            m_nAcc >>= bytes * 8;
+            m_nBits &= 7;
+        } else {
+            for (; m_nBits >= 8; m_nBits -= 8) {
+                PutByte(static_cast<std::uint8_t>(m_nAcc));
+                m_nAcc >>= 8;
             }
-            m_nAcc >>= 32;
-            m_nBits -= 32;
         }
     }
     // The last, partly filled byte counts as a whole one.
@@ -106,10 +114,33 @@ private:
     std::uint8_t* m_pOut;
     std::size_t m_nSize;
     std::size_t m_nPos = 0;
-    std::uint64_t m_nAcc = 0; // at most 31 + 12 bits pending
+    std::uint64_t m_nAcc = 0; // at most 7 + 12 bits pending
     unsigned m_nBits = 0;
     bool m_bFull = false;
 };
+
+// Eight table entries as one vector, for setting a few of them without a branch.
+using Entries8 = std::uint16_t __attribute__((vector_size(16)));
+
+// count entries of the start table from first (count a power of two, first a multiple of
+// it) become value. Up to eight lie in one aligned group of eight, which is blended whole:
+// noise defines such strings all the time, in counts no branch could foresee.
+inline void SetStartEntries(std::uint16_t* table, unsigned first, unsigned count,
+                            std::uint16_t value) {
+    if (count > 8) {
+        std::fill_n(table + first, count, value);
+        return;
+    }
+    std::uint16_t* group = table + (first & ~7u);
+    const auto from = static_cast<std::uint16_t>(first & 7u);
+    const Entries8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    // Lanes from..from + count - 1: their distance from from, as unsigned, is below count.
+    const Entries8 inside = (lanes - from) < static_cast<std::uint16_t>(count);
+    Entries8 entries;
+    std::memcpy(&entries, group, sizeof entries);
+    entries = (entries & ~inside) | (value & inside);
+    std::memcpy(group, &entries, sizeof entries);
+}
 
 std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
     std::uint64_t value;
@@ -242,7 +273,13 @@ CLzwEncoder::CLzwEncoder()
     : m_childTable(2 * TABLE_SIZE, NO_CODE), m_runTable(2 * TABLE_SIZE, NO_CODE),
       // Code 4096 is defined for a moment before the clear that follows at once.
       m_pairTable(4 * TABLE_SIZE, NO_CODE), m_prefixOf(TABLE_SIZE + 1, NO_CODE),
-      m_lastPixelOf(TABLE_SIZE + 1, 0), m_startTable(2 * 256, NO_CODE), m_keyOf(TABLE_SIZE + 1, 0) {
+      m_lastPixelOf(TABLE_SIZE + 1, 0), m_startTable(START_ENTRIES, 0), m_keyOf(TABLE_SIZE + 1, 0) {
+}
+
+// No string longer than its root is known: every entry is the root it starts with.
+void CLzwEncoder::ResetStartTable() {
+    for (unsigned i = 0; i < START_ENTRIES; ++i)
+        m_startTable[i] = static_cast<std::uint16_t>(i >> (START_PIXELS - 1));
 }
 
 CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
@@ -266,7 +303,7 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
     std::fill(m_childTable.begin(), m_childTable.end(), NO_CODE);
     std::fill(m_runTable.begin(), m_runTable.end(), NO_CODE);
     std::fill(m_pairTable.begin(), m_pairTable.end(), NO_CODE);
-    std::fill(m_startTable.begin(), m_startTable.end(), NO_CODE);
+    ResetStartTable();
     // Roots have no prefix, so no pair leads to them; their keys are 1 and the pixel.
     std::fill(prefixOf, prefixOf + codes.firstFree, NO_CODE);
     keyOf[0] = 2;
@@ -279,8 +316,9 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
         const std::size_t stride = GetRowStride(rowWidth);
         unsigned prefix = bits[0] >> 7;
         // The string in prefix goes out and (prefix, pixel) is defined: the pixel starts the
-        // next string.
-        auto define = [&](unsigned pixel) {
+        // next string. Inlined, so that the table's state stays in registers rather than
+        // going through memory at every code.
+        auto define = [&](unsigned pixel) __attribute__((always_inline)) {
             writer.PutCode(prefix, codeWidth);
             child[prefix * 2 + pixel] = static_cast<std::uint16_t>(nextCode);
             prefixOf[nextCode] = static_cast<std::uint16_t>(prefix);
@@ -289,9 +327,18 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                 pair[prefixOf[prefix] * 4 + lastPixelOf[prefix] * 2 + pixel] =
                     static_cast<std::uint16_t>(nextCode);
             const unsigned key = keyOf[prefix] ? keyOf[prefix] * 2 + pixel : 0;
-            keyOf[nextCode] = static_cast<std::uint16_t>(key < 2 * START_KEYS ? key : 0);
-            if (key >= START_KEYS && key < 2 * START_KEYS)
-                start[key - START_KEYS] = static_cast<std::uint16_t>(nextCode);
+            if (key != 0 && key < 2 * START_ENTRIES) {
+                // Every entry that begins with the new string had its prefix as the longest
+                // known: it is this one now.
+                const unsigned length = static_cast<unsigned>(std::bit_width(key)) - 1;
+                const unsigned spare = START_PIXELS - length;
+                SetStartEntries(
+                    start, (key - (1u << length)) << spare, 1u << spare,
+                    static_cast<std::uint16_t>(nextCode | (length - 1) << START_CODE_BITS));
+                keyOf[nextCode] = static_cast<std::uint16_t>(key);
+            } else {
+                keyOf[nextCode] = 0;
+            }
             ++nextCode;
             if (nextCode > (1u << codeWidth)) {
                 if (codeWidth < MAX_CODE_WIDTH) {
@@ -304,7 +351,7 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                     std::fill(m_childTable.begin(), m_childTable.end(), NO_CODE);
                     std::fill(m_runTable.begin(), m_runTable.end(), NO_CODE);
                     std::fill(m_pairTable.begin(), m_pairTable.end(), NO_CODE);
-                    std::fill(m_startTable.begin(), m_startTable.end(), NO_CODE);
+                    ResetStartTable();
                 }
             }
             prefix = pixel;
@@ -319,9 +366,9 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
             // stands.
             while (x < count) {
                 const std::size_t avail = std::min<std::size_t>(count - x, 56);
-                // Inside the row every step fits until 49; the row's last window goes to its
+                // Inside the row every step fits until 45; the row's last window goes to its
                 // end, each step checked.
-                const std::size_t end = count - x > 56 ? 49 : avail;
+                const std::size_t end = count - x > 56 ? 57 - START_PIXELS : avail;
                 std::uint64_t window = LoadPixels(bits, bitsSize, rowStart + x / 8) << (x & 7);
                 std::size_t k = 0;
                 // Pixels taken into the string, or out with it.
@@ -331,14 +378,21 @@ CLzwResult CLzwEncoder::Encode(const std::uint8_t* bits, std::size_t bitsSize,
                 };
                 while (k < end) {
                     const unsigned top = static_cast<unsigned>(window >> 56);
-                    if (prefix < 2 && k + 8 <= avail) {
-                        // A string that starts here: its next eight pixels in one step.
-                        const unsigned known = start[prefix * 256 + top];
-                        if (known != NO_CODE) {
-                            prefix = known;
-                            pass(8);
-                            continue;
+                    if (prefix < 2 && k + START_PIXELS - 1 <= avail) {
+                        // A string that starts here: as far as it is known within the next
+                        // eleven pixels in one step, and ended there unless it took them all.
+                        const unsigned entry =
+                            start[prefix << (START_PIXELS - 1) |
+                                  static_cast<unsigned>(window >> (65 - START_PIXELS))];
+                        const unsigned taken = entry >> START_CODE_BITS;
+                        prefix = entry & START_CODE_MASK;
+                        if (taken < START_PIXELS - 1) {
+                            define(static_cast<unsigned>(window >> (63 - taken)) & 1);
+                            pass(taken + 1);
+                        } else {
+                            pass(taken);
                         }
+                        continue;
                     }
                     if ((top == 0x00 || top == 0xFF) && k + 8 <= avail) {
                         // Eight pixels of one colour: known as a whole, or walked while every

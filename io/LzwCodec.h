@@ -89,12 +89,15 @@ private:
     std::vector<std::uint16_t> m_pairTable;
     std::vector<std::uint16_t> m_prefixOf;
     std::vector<std::uint8_t> m_lastPixelOf;
-    // Code of the nine-pixel string (first pixel, next eight) at first × 256 + the eight, or
-    // NO_CODE: a string starts with one step for nine pixels, where noise would take five.
-    // Filled as such strings are defined, from each code's key: a leading 1 and its pixels,
-    // 0 once it is longer than nine.
+    // By a root and the eleven pixels after it: the code of the longest known string among
+    // their beginnings, and in the top four bits how many of the eleven it takes. A string
+    // starts with one step where noise would take five. Each code's key is a leading 1 and
+    // its pixels, 0 once it is longer than twelve; a new string of up to twelve pixels
+    // takes over the entries that begin with it.
     std::vector<std::uint16_t> m_startTable;
     std::vector<std::uint16_t> m_keyOf;
+
+    void ResetStartTable();
 };
 
 // One decoder serves any number of frames: build it before the frame loop. Its tables are
