@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // Raised whenever the table or the host's services change shape, so a stale module is refused.
 inline constexpr std::uint32_t MEDIA_MODULE_VERSION = 1;
@@ -39,6 +40,12 @@ struct CMediaModuleLoad {
     const CMediaModuleTable* m_pTable = nullptr; // null when it could not be loaded
     std::string m_strError;                      // why, in words
 };
+
+// Where a module of this program called fileName is looked for, in order: beside the running
+// program, where an installation puts it relative to the program, then (for a program run from
+// the build tree only) buildPath, where the build made it.
+std::vector<std::filesystem::path> GetModuleCandidates(const char* fileName,
+                                                       const std::filesystem::path& buildPath);
 
 // Loads the module at path (kept loaded for the process's life) and checks its table.
 CMediaModuleLoad LoadMediaModule(const std::filesystem::path& path);

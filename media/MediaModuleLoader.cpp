@@ -31,24 +31,11 @@ bool IsInBuildTree(const std::filesystem::path& folder) {
     return mismatch.first == tree.end();
 }
 
-std::vector<std::filesystem::path> GetCandidates() {
-    std::vector<std::filesystem::path> candidates;
-    const std::filesystem::path folder = GetProgramFolder();
-    if (folder.empty())
-        return candidates;
-    candidates.push_back(folder / MEDIA_MODULE_FILE_NAME);
-    // Relative to the program, so an installation under any prefix (a package, ~/.local, a
-    // staging folder) finds the module it installed with it.
-    candidates.push_back(folder / TAVIMORO_MEDIA_INSTALL_RELATIVE / MEDIA_MODULE_FILE_NAME);
-    if (IsInBuildTree(folder))
-        candidates.emplace_back(TAVIMORO_MEDIA_BUILD_PATH);
-    return candidates;
-}
-
 CMediaModuleLoad FindMediaModule() {
     CMediaModuleLoad last;
     std::string searched;
-    for (const std::filesystem::path& candidate : GetCandidates()) {
+    for (const std::filesystem::path& candidate :
+         GetModuleCandidates(MEDIA_MODULE_FILE_NAME, TAVIMORO_MEDIA_BUILD_PATH)) {
         std::error_code error;
         if (!std::filesystem::exists(candidate, error)) {
             searched += (searched.empty() ? "" : ", ") + candidate.lexically_normal().string();
@@ -66,6 +53,21 @@ CMediaModuleLoad FindMediaModule() {
 }
 
 } // namespace
+
+std::vector<std::filesystem::path> GetModuleCandidates(const char* fileName,
+                                                       const std::filesystem::path& buildPath) {
+    std::vector<std::filesystem::path> candidates;
+    const std::filesystem::path folder = GetProgramFolder();
+    if (folder.empty())
+        return candidates;
+    candidates.push_back(folder / fileName);
+    // Relative to the program, so an installation under any prefix (a package, ~/.local, a
+    // staging folder) finds the module it installed with it.
+    candidates.push_back(folder / TAVIMORO_MEDIA_INSTALL_RELATIVE / fileName);
+    if (IsInBuildTree(folder))
+        candidates.push_back(buildPath);
+    return candidates;
+}
 
 CMediaModuleLoad LoadMediaModule(const std::filesystem::path& path) {
     CMediaModuleLoad load;

@@ -1,11 +1,8 @@
 #include "SoundPlayer.h"
 
+#include "AudioOutput.h"
 #include "SoundDecoder.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,6 +22,8 @@ const char* const OPEN_FAILED_TEXT =
 const char* const FAILED_TEXT = "The sound device failed: playing the pictures without sound";
 const char* const FORMAT_TEXT =
     "The sound device cannot play 48 kHz 16-bit sound: playing the pictures without sound";
+const char* const NO_MODULE_TEXT =
+    "The sound output could not be loaded (%1): playing the pictures without sound";
 
 } // namespace
 
@@ -96,27 +95,24 @@ bool CSoundPlayer::Play(std::shared_ptr<const CSoundPcm> pcm, int startHundredth
     m_stretch = {startHundredths, lengthHundredths};
     if (!pcm || pcm->m_nChannels <= 0 || lengthHundredths <= 0)
         return false;
-    const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-    if (output.isNull()) {
-        m_strProblem = QString::fromLatin1(NO_DEVICE_TEXT);
+    const CAudioModuleLoad& module = GetAudioModule();
+    if (!module.m_pTable) {
+        m_strProblem = QString::fromLatin1(NO_MODULE_TEXT).arg(module.m_strError);
         return false;
     }
-    QAudioFormat format;
-    format.setSampleRate(CSoundPcm::SAMPLE_RATE);
-    format.setChannelCount(pcm->m_nChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!output.isFormatSupported(format)) {
-        m_strProblem = QString::fromLatin1(FORMAT_TEXT);
+    CAudioOpen open = module.m_pTable->m_pfnOpenAudioOutput(
+        CSoundPcm::SAMPLE_RATE, pcm->m_nChannels, [this] { OnStateChanged(); });
+    if (open.m_eResult != EAudioOpen::Opened) {
+        m_strProblem = QString::fromLatin1(open.m_eResult == EAudioOpen::Format ? FORMAT_TEXT
+                                                                                : NO_DEVICE_TEXT);
         return false;
     }
     m_pDevice = std::make_unique<CPcmStretchDevice>(
         std::move(pcm), std::int64_t{startHundredths} * FRAMES_PER_HUNDREDTH,
         std::int64_t{lengthHundredths} * FRAMES_PER_HUNDREDTH, volume, bLoop);
     m_pDevice->open(QIODevice::ReadOnly);
-    m_pSink = new QAudioSink(output, format, this);
-    connect(m_pSink, &QAudioSink::stateChanged, this, &CSoundPlayer::OnStateChanged);
-    m_pSink->start(m_pDevice.get());
-    if (m_pSink->error() != QAudio::NoError || m_pSink->state() == QAudio::StoppedState) {
+    m_pOutput = std::move(open.m_pOutput);
+    if (!m_pOutput->Start(m_pDevice.get())) {
         Stop();
         m_strProblem = QString::fromLatin1(OPEN_FAILED_TEXT);
         return false;
@@ -125,35 +121,30 @@ bool CSoundPlayer::Play(std::shared_ptr<const CSoundPcm> pcm, int startHundredth
 }
 
 void CSoundPlayer::Stop() {
-    if (m_pSink) {
-        m_pSink->disconnect(this);
-        m_pSink->stop();
-        delete m_pSink;
-        m_pSink = nullptr;
-    }
+    // The output first: it reads from the device until it stops.
+    m_pOutput.reset();
     m_pDevice.reset();
 }
 
 qint64 CSoundPlayer::GetClockUSecs() const {
-    return m_pSink ? m_pSink->processedUSecs() : -1;
+    return m_pOutput ? m_pOutput->GetProcessedUSecs() : -1;
 }
 
 void CSoundPlayer::OnStateChanged() {
-    if (!m_pSink)
+    if (!m_pOutput)
         return;
-    const QAudio::Error error = m_pSink->error();
     // Running dry (the window busy, or a stretch played out) is no failure. A stretch played
     // out lets the device go once what the server still holds of it has been heard.
-    if (error != QAudio::OpenError && error != QAudio::IOError && error != QAudio::FatalError) {
-        if (m_pSink->state() == QAudio::IdleState && m_pDevice && m_pDevice->atEnd())
+    if (!m_pOutput->HasFailed()) {
+        if (m_pOutput->IsIdle() && m_pDevice && m_pDevice->atEnd())
             QTimer::singleShot(TAIL_MS, this, [this, play = m_nPlays] {
-                if (play == m_nPlays && m_pSink && m_pSink->state() == QAudio::IdleState)
+                if (play == m_nPlays && m_pOutput && m_pOutput->IsIdle())
                     Stop();
             });
         return;
     }
     m_strProblem = QString::fromLatin1(FAILED_TEXT);
-    // The sink is inside its own signal: it goes once that returns.
+    // The output is inside its own signal: it goes once that returns.
     QMetaObject::invokeMethod(
         this,
         [this] {

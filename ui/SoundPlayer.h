@@ -1,8 +1,8 @@
 // CSoundPlayer: plays a stretch of the animation's sound through the default audio output
-// with Qt Multimedia, pulled from the decoded samples as the device asks for them, and
-// reports how far the device has played, the clock the preview's pictures follow. Without a
-// device, or when one fails, it says why in a line for the status bar and stays silent; it
-// never stops the pictures.
+// (Qt Multimedia, in the module AudioOutput.h loads on the first Play), pulled from the decoded
+// samples as the device asks for them, and reports how far the device has played, the clock the
+// preview's pictures follow. Without a device, or when one fails, it says why in a line for the
+// status bar and stays silent; it never stops the pictures.
 #pragma once
 
 #include <QIODevice>
@@ -14,7 +14,7 @@
 #include <utility>
 
 struct CSoundPcm;
-class QAudioSink;
+class CAudioOutput;
 
 // The samples of a stretch of the sound, at the volume, as a device to read: positions
 // before the sound's start or past its end read as silence, and a looping stretch starts
@@ -59,7 +59,7 @@ public:
     bool Play(std::shared_ptr<const CSoundPcm> pcm, int startHundredths, int lengthHundredths,
               int volume, bool bLoop);
     void Stop();
-    bool IsPlaying() const { return m_pSink != nullptr; }
+    bool IsPlaying() const { return m_pOutput != nullptr; }
     // Microseconds of the stretch the device has played since Play, loops included; -1 when
     // nothing plays.
     qint64 GetClockUSecs() const;
@@ -76,7 +76,7 @@ private:
     void OnStateChanged();
 
     std::unique_ptr<CPcmStretchDevice> m_pDevice;
-    QAudioSink* m_pSink = nullptr;
+    std::unique_ptr<CAudioOutput> m_pOutput;
     QString m_strProblem;
     std::pair<int, int> m_stretch{0, 0};
     // Counts the Plays, so a late stop meant for one stretch leaves the next alone.
