@@ -1,8 +1,9 @@
 #include "MemoryIcons.h"
 
+#include "ToolIcons.h"
+
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 
 namespace {
 
@@ -33,15 +34,11 @@ void PaintArrow(QPainter& p, const QColor& ink, bool bDown) {
     p.fillPath(head, ink);
 }
 
-QPixmap Paint(EMemoryIcon kind, const QColor& ink, int scale) {
-    QPixmap pixmap(16 * scale, 16 * scale);
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
+void Paint(QPainter& p, EMemoryIcon kind, const QColor& ink) {
     if (kind == EMemoryIcon::Delete) {
         // One frame of film with its holes down both sides, crossed out.
         p.setPen(QPen(ink, 1.2));
+        p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(2.5, 1.5, 11, 13));
         for (int y : {3, 7, 11}) {
             p.fillRect(QRectF(3.5, y, 1.5, 1.5), ink);
@@ -54,18 +51,12 @@ QPixmap Paint(EMemoryIcon kind, const QColor& ink, int scale) {
         PaintStripEdge(p, ink);
         PaintArrow(p, ink, kind == EMemoryIcon::Store);
     }
-    return pixmap;
 }
 
 } // namespace
 
-QIcon MakeMemoryIcon(EMemoryIcon kind, const QPalette& palette) {
-    QIcon icon;
-    for (int scale : {1, 2}) {
-        icon.addPixmap(Paint(kind, palette.color(QPalette::Active, QPalette::WindowText), scale),
-                       QIcon::Normal);
-        icon.addPixmap(Paint(kind, palette.color(QPalette::Disabled, QPalette::WindowText), scale),
-                       QIcon::Disabled);
-    }
-    return icon;
+QIcon MakeMemoryIcon(EMemoryIcon kind) {
+    return MakePaletteIcon({16, 16}, [kind](QPainter& p, const CFaceColours& colours) {
+        Paint(p, kind, colours.crInk);
+    });
 }

@@ -38,11 +38,11 @@ CMemoryViewer::CMemoryViewer(QWidget* parent)
                 QDockWidget::DockWidgetFloatable);
 
     auto* body = new QWidget(this);
-    m_pStore = MakeButton(body, 1038, MakeMemoryIcon(EMemoryIcon::Store, palette()),
+    m_pStore = MakeButton(body, 1038, MakeMemoryIcon(EMemoryIcon::Store),
                           QStringLiteral("Insert active frame into memory."));
-    m_pRestore = MakeButton(body, 1039, MakeMemoryIcon(EMemoryIcon::Restore, palette()),
+    m_pRestore = MakeButton(body, 1039, MakeMemoryIcon(EMemoryIcon::Restore),
                             QStringLiteral("Restore selected frame to the active frame."));
-    m_pDelete = MakeButton(body, 1041, MakeMemoryIcon(EMemoryIcon::Delete, palette()),
+    m_pDelete = MakeButton(body, 1041, MakeMemoryIcon(EMemoryIcon::Delete),
                            QStringLiteral("Delete selected frame from memory."));
     connect(m_pStore, &QToolButton::clicked, this, &CMemoryViewer::OnStore);
     connect(m_pRestore, &QToolButton::clicked, this, &CMemoryViewer::OnRestore);

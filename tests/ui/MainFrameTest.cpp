@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -743,7 +744,7 @@ private slots:
         dark.setColor(QPalette::Window, QColor(40, 40, 40));
         QApplication::setPalette(dark);
         CMainFrame frame;
-        QApplication::setPalette(saved);
+        const auto restore = qScopeGuard([&] { QApplication::setPalette(saved); });
         auto hasPixel = [](const QImage& image, auto test) {
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x)
@@ -762,6 +763,11 @@ private slots:
         const QImage next = frame.GetAction(ID_NEXT_OVERLAY)->icon().pixmap(24, 24).toImage();
         QVERIFY(hasPixel(previous, bluish) && !hasPixel(previous, reddish));
         QVERIFY(hasPixel(next, reddish) && !hasPixel(next, bluish));
+        // Back in the light palette, the same icon is drawn dark.
+        QApplication::setPalette(saved);
+        const QImage again = frame.GetAction(32792)->icon().pixmap(24, 24).toImage();
+        QVERIFY(hasPixel(again, dim));
+        QVERIFY(!hasPixel(again, light));
     }
 
     // A prompt longer than the room left of the panes is cut with an ellipsis in the message
