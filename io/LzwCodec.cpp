@@ -119,11 +119,8 @@ private:
     bool m_bFull = false;
 };
 
-// Eight table entries as one vector, for setting a few of them without a branch.
-using Entries8 = std::uint16_t __attribute__((vector_size(16)));
-
 // count entries of the start table from first (count a power of two, first a multiple of
-// it) become value. Up to eight lie in one aligned group of eight, which is blended whole:
+// it) become value. Up to four lie in one aligned word of four, which is blended whole:
 // noise defines such strings all the time, in counts no branch could foresee.
 inline void SetStartEntries(std::uint16_t* table, unsigned first, unsigned count,
                             std::uint16_t value) {
@@ -131,15 +128,18 @@ inline void SetStartEntries(std::uint16_t* table, unsigned first, unsigned count
         std::fill_n(table + first, count, value);
         return;
     }
-    std::uint16_t* group = table + (first & ~7u);
-    const auto from = static_cast<std::uint16_t>(first & 7u);
-    const Entries8 lanes = {0, 1, 2, 3, 4, 5, 6, 7};
-    // Lanes from..from + count - 1: their distance from from, as unsigned, is below count.
-    const Entries8 inside = (lanes - from) < static_cast<std::uint16_t>(count);
-    Entries8 entries;
-    std::memcpy(&entries, group, sizeof entries);
-    entries = (entries & ~inside) | (value & inside);
-    std::memcpy(group, &entries, sizeof entries);
+    const std::uint64_t four = value * std::uint64_t{0x0001000100010001};
+    if (count == 8) {
+        std::memcpy(table + first, &four, 8);
+        std::memcpy(table + first + 4, &four, 8);
+        return;
+    }
+    std::uint16_t* word = table + (first & ~3u);
+    const std::uint64_t inside = (~std::uint64_t{0} >> (64 - 16 * count)) << 16 * (first & 3u);
+    std::uint64_t entries;
+    std::memcpy(&entries, word, 8);
+    entries = (entries & ~inside) | (four & inside);
+    std::memcpy(word, &entries, 8);
 }
 
 std::uint64_t LoadBigEndian64(const std::uint8_t* p) {
