@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <iterator>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -129,68 +130,73 @@ CFileResult CTavimoroDoc::ExportGif(const std::string& path, const CGifExportOpt
 }
 
 void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
-    // The file is walked twice: once to count its images, so that the frames' memory is
-    // known before any is allocated, and once to decode each image straight into its frame.
-    // Data that cannot be read again (a pipe) is kept as it is read the first time, up to
-    // 1 GiB. It is pulled block by block, so the header is checked before the rest is read.
+    // The images are found first, so that the frames' memory is known before any is
+    // allocated, and then decoded straight into their frames on every core. The file is
+    // pulled block by block, so the header is checked before the rest is read, and kept as
+    // it comes, so that the images are decoded from the bytes the walk went over. Data that
+    // cannot be read again (a pipe) is kept up to 1 GiB; a file too large to keep is walked
+    // twice instead, the second time decoding.
     const bool bRewinds = ar.GetPosition() == 0 && ar.Rewind();
-    std::vector<std::uint8_t> seen;
-    auto input = [&ar, &seen, bRewinds](std::uint8_t* data, std::size_t size) {
+    const std::optional<std::uint64_t> length = bRewinds ? ar.GetLength() : std::nullopt;
+    const bool bKeep =
+        !bRewinds || (length && *length <= DOCUMENT_PLAIN_LIMIT && *length <= GetAvailableMemory());
+    std::uint64_t nKept = 0;
+    auto input = [&ar, &nKept, bRewinds](std::uint8_t* data, std::size_t size) {
         const std::size_t got = ar.ReadSome(data, size);
-        if (!bRewinds) {
-            CheckKeptStream(seen.size() + got);
-            seen.insert(seen.end(), data, data + got);
-        }
+        if (!bRewinds)
+            CheckKeptStream(nKept += got);
         return got;
     };
-    // Files the reader does not take as they are go to the compositor, from the first byte.
+    CGifReader walker(input, bKeep, bKeep && length ? static_cast<std::size_t>(*length) : 0);
+    // Files the reader does not take as they are go to the compositor, from the first byte:
+    // a pipe from what was kept of it and the rest.
     auto composite = [&](EGifReadStatus nStatus) {
+        std::vector<std::uint8_t> seen;
         if (bRewinds)
             ar.Rewind();
+        else
+            seen.assign(walker.GetKept(), walker.GetKept() + walker.GetKeptSize());
         ReadCompositedGif(ar, seen, newDocument, insertAt, nStatus);
     };
-    CGifReader counter(input);
-    EGifReadStatus status = counter.ReadScreen();
+    EGifReadStatus status = walker.ReadScreen();
     // A table of more colours: the colours the pixels use decide, so the compositor reads
     // the file and a conversion is asked for only when more than two are used.
     if (NeedsCompositor(status))
         return composite(status);
     if (status != GIF_READ_OK)
         RefuseGif(status, newDocument);
-    const int width = counter.GetWidth();
-    const int height = counter.GetHeight();
+    const int width = walker.GetWidth();
+    const int height = walker.GetHeight();
     if (!newDocument && (width != m_nWidth || height != m_nHeight))
         Refuse(std::string(MSG_CANNOT_IMPORT) + "\nThe GIF animation is " +
                SizeText(width, height) + " pixels and this animation " +
                SizeText(m_nWidth, m_nHeight) + ".");
 
+    std::vector<CGifImageExtent> images;
+    CGifImageExtent image;
     int count = 0;
-    while ((status = counter.SkipImage()) != GIF_READ_END) {
+    while ((status = walker.FindImage(image)) != GIF_READ_END) {
         if (NeedsCompositor(status))
             return composite(status);
         if (status != GIF_READ_OK)
             RefuseGif(status, newDocument);
         if (static_cast<std::size_t>(count) == MAX_FRAMES)
             RefuseGif(GIF_READ_TOO_MANY_IMAGES, newDocument);
+        if (bKeep)
+            images.push_back(image);
         ar.StepProgress(++count, 0);
     }
     const std::size_t frameBytes = FrameByteSize(width, height);
-    CheckDocumentNeed(std::max<std::uint64_t>(count, 1) * frameBytes, counter.GetBytesRead());
+    CheckDocumentNeed(std::max<std::uint64_t>(count, 1) * frameBytes, walker.GetBytesRead());
 
     // The frames gather aside, so a file refused half-way changes nothing.
     // The decoder writes every byte of a row but the pad byte that rows of some widths have:
     // that one is white, as in a new frame.
-    std::unique_ptr<CGifReader> reader;
-    if (bRewinds && ar.Rewind())
-        reader = std::make_unique<CGifReader>(input);
-    else
-        reader = std::make_unique<CGifReader>(seen.data(), seen.size());
-    reader->ReadScreen();
     std::vector<std::unique_ptr<CFrame>> frames;
     frames.reserve(static_cast<std::size_t>(count));
     const bool bPadded = (width + 7) / 8 < CBitmap::MonoStride(width);
-    // Images are walked in order and decoded on every core; the first failure in the file's
-    // order is the one reported, as when they are read one at a time.
+    // The first failure in the file's order is the one reported, as when images are read
+    // one at a time.
     const auto place = [&](std::size_t) {
         auto frame = std::make_unique<CFrame>(width, height, CFrame::CToFill{});
         CBitmap& bitmap = frame->m_bitmap;
@@ -203,8 +209,17 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
         frames[i]->m_timeExposure = delay;
         ar.StepProgress(static_cast<int>(i) + 1, count);
     };
-    status =
-        ReadGifFrames(*reader, static_cast<std::size_t>(count), GetFrameWorkerCount(), place, read);
+    if (bKeep) {
+        status = DecodeGifImages(walker.GetKept(), walker.GetKeptSize(), images, width, height,
+                                 GetFrameWorkerCount(), place, read);
+    } else {
+        if (!ar.Rewind())
+            RefuseGif(GIF_READ_TRUNCATED, newDocument);
+        CGifReader reader(input);
+        reader.ReadScreen();
+        status = ReadGifFrames(reader, static_cast<std::size_t>(count), GetFrameWorkerCount(),
+                               place, read);
+    }
     if (NeedsCompositor(status))
         return composite(status);
     // The file changed between the two walks when it ends early here.

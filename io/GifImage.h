@@ -2,6 +2,7 @@
 // an image's code stream gathered from its sub-blocks with what decoding it needs.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,5 +43,17 @@ struct CGifImage {
     int m_nMinCodeSize = 2;
     bool m_bInterlaced = false;
     // The colour table in force lists the lighter colour first: index 0 is white.
+    bool m_bInverted = false;
+};
+
+// Where one image's compressed data lies in a file walked whole: its first sub-block's length
+// byte at m_nOffset, m_nCodeBytes of data in the sub-blocks, and the rest of what decoding
+// needs. The code is gathered later, by whoever decodes it.
+struct CGifImageExtent {
+    std::size_t m_nOffset = 0;
+    std::size_t m_nCodeBytes = 0;
+    int m_nDelay = 0;
+    int m_nMinCodeSize = 2;
+    bool m_bInterlaced = false;
     bool m_bInverted = false;
 };

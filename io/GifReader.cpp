@@ -3,6 +3,7 @@
 #include "GifReader.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -65,8 +66,8 @@ CGifReader::CGifReader(const std::uint8_t* data, std::size_t size) {
     m_bytes.Reset(data, size);
 }
 
-CGifReader::CGifReader(GifInput input) {
-    m_bytes.Reset(std::move(input));
+CGifReader::CGifReader(GifInput input, bool keep, std::size_t expected) {
+    m_bytes.Reset(std::move(input), keep, expected);
 }
 
 bool CGifReader::SkipTable(unsigned packed, bool& inverted) {
@@ -133,7 +134,46 @@ EGifReadStatus CGifReader::SkipImage() {
     return WalkImage(image, false);
 }
 
-EGifReadStatus CGifReader::WalkImage(CGifImage& image, bool keepCode) {
+EGifReadStatus CGifReader::FindImage(CGifImageExtent& extent) {
+    CGifImage image;
+    std::uint64_t offset = 0;
+    const EGifReadStatus status = WalkImage(image, false, &offset);
+    if (status != GIF_READ_OK)
+        return status;
+    extent.m_nOffset = static_cast<std::size_t>(offset);
+    extent.m_nCodeBytes = m_nLastCodeBytes;
+    extent.m_nDelay = image.m_nDelay;
+    extent.m_nMinCodeSize = image.m_nMinCodeSize;
+    extent.m_bInterlaced = image.m_bInterlaced;
+    extent.m_bInverted = image.m_bInverted;
+    return GIF_READ_OK;
+}
+
+bool GatherGifImage(const std::uint8_t* data, std::size_t size, const CGifImageExtent& extent,
+                    CGifImage& image) {
+    image.m_code.resize(extent.m_nCodeBytes);
+    std::size_t at = extent.m_nOffset;
+    std::size_t gathered = 0;
+    for (;;) {
+        if (at >= size)
+            return false;
+        const std::size_t length = data[at++];
+        if (length == 0)
+            break;
+        if (length > size - at || length > extent.m_nCodeBytes - gathered)
+            return false;
+        std::memcpy(image.m_code.data() + gathered, data + at, length);
+        gathered += length;
+        at += length;
+    }
+    image.m_nDelay = extent.m_nDelay;
+    image.m_nMinCodeSize = extent.m_nMinCodeSize;
+    image.m_bInterlaced = extent.m_bInterlaced;
+    image.m_bInverted = extent.m_bInverted;
+    return gathered == extent.m_nCodeBytes;
+}
+
+EGifReadStatus CGifReader::WalkImage(CGifImage& image, bool keepCode, std::uint64_t* offset) {
     if (m_nStatus != GIF_READ_OK)
         return m_nStatus;
     if (!m_bScreenRead)
@@ -180,6 +220,8 @@ EGifReadStatus CGifReader::WalkImage(CGifImage& image, bool keepCode) {
         return Fail(GIF_READ_BAD_CODE_STREAM);
 
     image.m_code.clear();
+    if (offset)
+        *offset = m_bytes.GetBytesRead();
     std::size_t codeBytes = 0;
     for (;;) {
         if (!m_bytes.Has(1))
@@ -196,6 +238,7 @@ EGifReadStatus CGifReader::WalkImage(CGifImage& image, bool keepCode) {
         codeBytes += length;
         m_bytes.Advance(length);
     }
+    m_nLastCodeBytes = codeBytes;
     image.m_nDelay = m_nDelay;
     image.m_nMinCodeSize = static_cast<int>(minCodeSize);
     image.m_bInterlaced = (packed & INTERLACED) != 0;

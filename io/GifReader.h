@@ -44,14 +44,21 @@ constexpr std::size_t GIF_MAX_STRAY_BYTES = 4096;
 // A short English reason for a status, for error messages.
 const char* GetGifReadStatusText(EGifReadStatus nStatus);
 
+// The code of an image FindImage found in data (size bytes, the file from its first byte)
+// gathered from its sub-blocks into image, with what decoding it needs. False when the
+// extent does not lie within data.
+bool GatherGifImage(const std::uint8_t* data, std::size_t size, const CGifImageExtent& extent,
+                    CGifImage& image);
+
 class CGifReader {
 public:
     static constexpr int MAX_SIDE = 1024;
 
     // The data must stay valid while the reader is used.
     CGifReader(const std::uint8_t* data, std::size_t size);
-    // Pulls the file from input as it is needed.
-    explicit CGifReader(GifInput input);
+    // Pulls the file from input as it is needed. With keep, every byte pulled stays (see
+    // GetKept); expected, when known, is the input's length.
+    explicit CGifReader(GifInput input, bool keep = false, std::size_t expected = 0);
     CGifReader(const CGifReader&) = delete;
     CGifReader& operator=(const CGifReader&) = delete;
 
@@ -76,6 +83,16 @@ public:
     // again, without holding their data.
     EGifReadStatus SkipImage();
 
+    // The next image walked and checked as ReadFrame does, where its data lies noted in
+    // extent (GIF_READ_END at the trailer): for a file held in memory or kept as it is
+    // pulled, whose images are then gathered from GetKept and decoded, on any thread.
+    EGifReadStatus FindImage(CGifImageExtent& extent);
+
+    // A file held in memory, or a kept input's bytes pulled so far, from the first; null for
+    // an input that is not kept. Valid while the reader is not used.
+    const std::uint8_t* GetKept() const { return m_bytes.GetKept(); }
+    std::size_t GetKeptSize() const { return m_bytes.GetKeptSize(); }
+
     // Bytes of the file taken so far.
     std::uint64_t GetBytesRead() const { return m_bytes.GetBytesRead(); }
 
@@ -83,8 +100,9 @@ public:
     EGifReadStatus GetStatus() const { return m_nStatus; }
 
 private:
-    // The next image's data (GIF_READ_END at the trailer), kept only with keepCode.
-    EGifReadStatus WalkImage(CGifImage& image, bool keepCode);
+    // The next image's data (GIF_READ_END at the trailer), kept only with keepCode; where it
+    // starts in offset.
+    EGifReadStatus WalkImage(CGifImage& image, bool keepCode, std::uint64_t* offset = nullptr);
     EGifReadStatus Fail(EGifReadStatus nStatus) { return m_nStatus = nStatus; }
     EGifReadStatus ReadExtension();
     // A colour table of the given packed size field: skipped; true in inverted when its
@@ -98,6 +116,7 @@ private:
     int m_nHeight = 0;
     std::size_t m_nFrameBytes = 0;
     std::size_t m_nMaxCode = 0;
+    std::size_t m_nLastCodeBytes = 0; // the image WalkImage walked last
     bool m_bGlobalInverted = false;
     int m_nDelay = 0;
     CGifImage m_image;                         // ReadFrame's image

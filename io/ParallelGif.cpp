@@ -11,9 +11,12 @@
 
 namespace {
 
-// Frames in flight per worker: enough that a worker never waits for the file's turn,
-// few enough that the streams held at once stay a small part of the animation.
-constexpr std::size_t FRAMES_PER_WORKER = 4;
+// Frames in flight per worker: enough that a worker never waits for the file's turn, and
+// that one taken off its core for a while holds up no other, few enough that the streams
+// held at once stay a small part of the animation.
+constexpr std::size_t FRAMES_PER_WORKER = 16;
+// Images found beforehand hold nothing per frame in flight but their place.
+constexpr std::size_t FOUND_IMAGES_IN_FLIGHT = 256;
 
 // Frame i's code from its bits and those of frame i - 1 (null for the first), on worker's
 // encoder.
@@ -149,4 +152,49 @@ EGifReadStatus ReadGifFrames(CGifReader& reader, std::size_t count, int workers,
     };
     RunFramesInOrder(count, workers, window, steps);
     return failed != GIF_READ_OK ? failed : walked;
+}
+
+EGifReadStatus DecodeGifImages(const std::uint8_t* data, std::size_t size,
+                               const std::vector<CGifImageExtent>& images, int width, int height,
+                               int workers,
+                               const std::function<CGifFrameBuffer(std::size_t)>& buffer,
+                               const std::function<void(std::size_t, int)>& read) {
+    const std::size_t frameBytes =
+        (static_cast<std::size_t>(width) + 15) / 16 * 2 * static_cast<std::size_t>(height);
+    const auto threads = static_cast<std::size_t>(std::max(workers, 1));
+    std::vector<std::unique_ptr<CGifFrameDecoder>> decoders;
+    for (std::size_t worker = 0; worker < threads; ++worker)
+        decoders.push_back(std::make_unique<CGifFrameDecoder>(width, height));
+    std::vector<CGifImage> gathered(threads);
+    const auto decode = [&](std::size_t i, const CGifFrameBuffer& place, std::size_t worker) {
+        if (!place.m_pBits || place.m_nSize < frameBytes)
+            return GIF_READ_BAD_ARGUMENT;
+        if (!GatherGifImage(data, size, images[i], gathered[worker]))
+            return GIF_READ_BAD_CODE_STREAM;
+        return decoders[worker]->Decode(gathered[worker], place.m_pBits, place.m_nSize);
+    };
+
+    const std::size_t window = std::min(images.size(), FOUND_IMAGES_IN_FLIGHT);
+    std::vector<std::size_t> indices(window);
+    std::vector<CGifFrameBuffer> places(window);
+    std::vector<EGifReadStatus> decoded(window, GIF_READ_OK);
+    EGifReadStatus failed = GIF_READ_OK;
+    CFrameSteps steps;
+    steps.m_prepare = [&](std::size_t i, std::size_t slot) {
+        indices[slot] = i;
+        places[slot] = buffer(i);
+        return true;
+    };
+    steps.m_work = [&](std::size_t slot, int worker) {
+        decoded[slot] = decode(indices[slot], places[slot], static_cast<std::size_t>(worker));
+    };
+    steps.m_finish = [&](std::size_t i, std::size_t slot) {
+        failed = decoded[slot];
+        if (failed != GIF_READ_OK)
+            return false;
+        read(i, images[i].m_nDelay);
+        return true;
+    };
+    RunFramesInOrder(images.size(), workers, window, steps);
+    return failed;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // A frame's buffer in the 1-bit frame layout, and its delay for the writer.
 struct CGifFrameBits {
@@ -46,3 +47,14 @@ struct CGifFrameBuffer {
 EGifReadStatus ReadGifFrames(CGifReader& reader, std::size_t count, int workers,
                              const std::function<CGifFrameBuffer(std::size_t)>& buffer,
                              const std::function<void(std::size_t, int)>& read);
+
+// The images FindImage found in data (the file from its first byte, size bytes, of a screen
+// of width × height), decoded on workers threads: buffer(i) gives image i's place (calling
+// thread, in order, before it is decoded), read(i, delay) follows its decoding, in order.
+// GIF_READ_OK, or the first failure in the file's order (GIF_READ_BAD_ARGUMENT for a place
+// too small), after which nothing more is read.
+EGifReadStatus DecodeGifImages(const std::uint8_t* data, std::size_t size,
+                               const std::vector<CGifImageExtent>& images, int width, int height,
+                               int workers,
+                               const std::function<CGifFrameBuffer(std::size_t)>& buffer,
+                               const std::function<void(std::size_t, int)>& read);

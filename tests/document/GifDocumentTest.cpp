@@ -243,6 +243,20 @@ TEST_F(GifDocument, ReadsFilesLargerThanTheArchiveBuffer) {
     ASSERT_EQ(piped.GetFrameCount(), 2);
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(PixelsOf(piped, i), PixelsOf(doc, i));
+
+    // A file the memory left cannot keep beside its frames is walked twice instead, the
+    // second time decoding.
+    static std::uint64_t s_nAvailable;
+    s_nAvailable = std::filesystem::file_size(path) - 1;
+    ASSERT_GT(s_nAvailable, 2 * doc.GetFrameBitmap(0)->GetByteSize());
+    const AvailableMemoryQuery old = SetAvailableMemoryQuery([] { return s_nAvailable; });
+    CTavimoroDoc walkedTwice;
+    const CFileResult twice = walkedTwice.OnOpenDocument(path);
+    SetAvailableMemoryQuery(old);
+    ASSERT_TRUE(twice.IsOk()) << twice.m_strMessage;
+    ASSERT_EQ(walkedTwice.GetFrameCount(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(PixelsOf(walkedTwice, i), PixelsOf(doc, i));
 }
 
 TEST_F(GifDocument, OpensAGifWithoutFramesAsOneWhiteFrameOfItsSize) {

@@ -335,3 +335,67 @@ TEST(ParallelGif, ImportGivesTheFramesDelaysAndFirstFailureOfOneFrameAtATime) {
         }
     }
 }
+
+// Images found in one walk of a file kept as it was pulled, then decoded from those bytes:
+// the frames, delays and first decoding failure of the one-at-a-time loop.
+TEST(ParallelGif, ImagesFoundFirstDecodeAsOneFrameAtATime) {
+    CPeerGifLayout layout{33, 21, 2, 8, true, "", true, {}};
+    for (int f = 0; f < 20; ++f)
+        layout.m_images.push_back(
+            {ToIndices(MakePicture(33, 21, static_cast<unsigned>(f), true), 33, 21),
+             f % 4 == 0 ? -1 : f, f % 2 == 1});
+    const Bytes undefined = {0x3C, 0x00};
+    const std::pair<const char*, Bytes> files[] = {
+        {"our file", WriteWithOurWriter(100, 37, MakeFrames(100, 37, 40, true))},
+        {"large frames", WriteWithOurWriter(1024, 1024, MakeFrames(1024, 1024, 4, true))},
+        {"giflib's interlaced and inverted file", EncodeWithGiflib(layout)},
+        {"undefined code in image 29", FileWithImage(16, 16, 35, 29, undefined)},
+        {"pixel 2 in image 3", FileWithImage(16, 16, 35, 3, {0x54, 0x01})},
+        {"too few pixels in image 0", FileWithImage(16, 16, 35, 0, {0x4C, 0x01})}};
+    for (const auto& [name, file] : files) {
+        const CReadBack serial = ReadFrames(file, 1000, 1);
+        // Pulled a few bytes at a time, into room that grows or was held at once.
+        for (std::size_t expected : {std::size_t{0}, file.size()}) {
+            std::size_t at = 0;
+            CGifReader walker(
+                [&](std::uint8_t* data, std::size_t size) {
+                    const std::size_t n = std::min({size, std::size_t{1000}, file.size() - at});
+                    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(at), n, data);
+                    at += n;
+                    return n;
+                },
+                true, expected);
+            ASSERT_EQ(walker.ReadScreen(), GIF_READ_OK) << name;
+            std::vector<CGifImageExtent> images;
+            CGifImageExtent image;
+            EGifReadStatus walked;
+            while ((walked = walker.FindImage(image)) == GIF_READ_OK)
+                images.push_back(image);
+            ASSERT_EQ(walked, GIF_READ_END) << name;
+            for (int workers : {1, 2, 3, 8}) {
+                SCOPED_TRACE(std::string(name) + ", " + std::to_string(workers) + " workers");
+                std::vector<Bytes> places;
+                std::vector<CTestFrame> frames;
+                const EGifReadStatus status = DecodeGifImages(
+                    walker.GetKept(), walker.GetKeptSize(), images, walker.GetWidth(),
+                    walker.GetHeight(), workers,
+                    [&](std::size_t i) {
+                        EXPECT_EQ(i, places.size());
+                        places.emplace_back(walker.GetFrameBytes(), 0x5A);
+                        return CGifFrameBuffer{places.back().data(), places.back().size()};
+                    },
+                    [&](std::size_t i, int delay) {
+                        EXPECT_EQ(i, frames.size());
+                        frames.push_back({places[i], delay});
+                    });
+                EXPECT_EQ(status, serial.m_nStatus == GIF_READ_END ? GIF_READ_OK : serial.m_nStatus)
+                    << GetGifReadStatusText(status);
+                ASSERT_EQ(frames.size(), serial.m_frames.size());
+                for (std::size_t f = 0; f < frames.size(); ++f) {
+                    EXPECT_EQ(frames[f].m_nDelay, serial.m_frames[f].m_nDelay);
+                    EXPECT_TRUE(frames[f].m_bits == serial.m_frames[f].m_bits) << "frame " << f;
+                }
+            }
+        }
+    }
+}
