@@ -11,6 +11,7 @@
 #include "SoundSidecar.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
@@ -82,6 +83,7 @@ void CTavimoroApp::ExitInstance() {
     if (m_bExited)
         return;
     m_bExited = true;
+    RunAfterFirstFrame();
     // A clean end: nothing is left to recover (an end by a signal has kept the copy).
     if (m_pRecovery)
         m_pRecovery->Close();
@@ -387,6 +389,12 @@ QStringList CTavimoroApp::GetRecentFiles() const {
 }
 
 void CTavimoroApp::AddToRecentFiles(const QByteArray& path) {
+    // Reading and rewriting the settings file costs more than building the window's first
+    // frame does: the file named at start joins the list once the frame is up.
+    if (m_bStarting) {
+        AfterFirstFrame([this, path] { AddToRecentFiles(path); });
+        return;
+    }
     // Another instance may have added files since this one read the list: keep those too.
     const QList<QByteArray> ours = m_recentFiles;
     LoadRecentFiles();
@@ -428,6 +436,26 @@ void CTavimoroApp::SaveRecentFiles() const {
             settings.remove(QString("File%1").arg(i));
         }
     }
+}
+
+void CTavimoroApp::AfterFirstFrame(std::function<void()> work) {
+    if (m_afterFirstFrame.empty())
+        m_pCanvas->installEventFilter(this);
+    m_afterFirstFrame.push_back(std::move(work));
+}
+
+void CTavimoroApp::RunAfterFirstFrame() {
+    if (m_pCanvas)
+        m_pCanvas->removeEventFilter(this);
+    for (const auto& work : std::exchange(m_afterFirstFrame, {}))
+        work();
+}
+
+bool CTavimoroApp::eventFilter(QObject* watched, QEvent* event) {
+    // Queued, so the whole window is painted and on the screen first.
+    if (watched == m_pCanvas && event->type() == QEvent::Paint)
+        QMetaObject::invokeMethod(this, &CTavimoroApp::RunAfterFirstFrame, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
 }
 
 // --- the window between runs ---------------------------------------------------------------

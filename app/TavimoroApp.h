@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 class CCanvasWidget;
 class CRecoveryKeeper;
@@ -120,6 +121,7 @@ private:
     // What the framework does after every new or opened document.
     void InitialUpdate();
     void UpdateCaption();
+    // At start-up the list is read and written once the window has shown its first frame.
     void AddToRecentFiles(const QByteArray& path);
     void LoadRecentFiles();
     void SaveRecentFiles() const;
@@ -135,6 +137,11 @@ private:
     void StartRecovery();
     ERecoveryAnswer AskRecovery(const CRecoveryCopy& orphan);
     bool RestoreRecoveryCopy(const CRecoveryCopy& orphan);
+    // Start-up work that can wait: it runs once the canvas has been painted the first time,
+    // or at the end if that never came.
+    void AfterFirstFrame(std::function<void()> work);
+    void RunAfterFirstFrame();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     bool m_bFirstDocument = true;
     // Set once the window is shown with the settings of the last run: only such a window
@@ -143,6 +150,7 @@ private:
     // Set while start-up has no window yet; the failure messages wait in m_startErrors.
     bool m_bStarting = false;
     QList<std::pair<QString, QString>> m_startErrors;
+    std::vector<std::function<void()>> m_afterFirstFrame;
     // The document's path came from a recovery copy and was not proven the user's own: the
     // first Save asks for a name, proposing it.
     bool m_bPathSuggested = false;

@@ -560,6 +560,28 @@ private slots:
         QCOMPARE(app.GetDocument().GetAnimSize().cx, 64);
     }
 
+    // The file named at start joins the recent list once the window is up, and, when the
+    // program ends before that, at the end: either way it is in the settings.
+    void TheFileNamedAtStartJoinsTheRecentList() {
+        const QString path = FilePath("recent.tvm");
+        {
+            CTavimoroDoc maker;
+            maker.OnNewDocument();
+            QVERIFY(maker.OnSaveDocument(path.toStdString()).IsOk());
+        }
+        for (const bool bShown : {true, false}) {
+            QSettings().remove("Recent File List");
+            CTavimoroApp& app = Start(path);
+            QVERIFY(started);
+            if (bShown)
+                QTRY_COMPARE(app.GetRecentFiles(), QStringList{path});
+            else
+                app.ExitInstance();
+            QCOMPARE(app.GetRecentFiles(), QStringList{path});
+            QCOMPARE(QSettings().value("Recent File List/File1").toString(), path);
+        }
+    }
+
     // A file that cannot be opened, or a conversion cancelled, at start leaves the editor
     // open on a new animation, with the reason shown over the window.
     void AFailedStartKeepsTheEditorOnANewAnimation() {
