@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Start-up and quit of the editor measured from outside, on a private X server:
-#   launch  the program starts with FILE until its window is viewable (the first frame is
-#           painted before the window is mapped, in the same call)
+# Start-up and quit of the editor measured from outside, on a private X server, by
+# launch-probe (bench/launch/LaunchProbe.cpp, built here), which waits on the server's events
+# instead of polling it:
+#   mapped  the program starts with FILE until its window is mapped
+#   frame   ... until the window is first drawn into: the first frame shown
 #   hidden  Ctrl+Q sent until the window is gone
 #   ended   Ctrl+Q sent until the process has ended
 #   rss     the process's largest resident size
-# Usage: bench/launch/open-quit.sh PROGRAM FILE [RUNS]   (Xvfb and xdotool needed)
+# Usage: bench/launch/open-quit.sh PROGRAM FILE [RUNS]   (Xvfb and the X11, XTest and XDamage
+# headers needed). Several PROGRAMs separated by commas run in turn, run by run, so that each is
+# measured under the same load. SETTLE=SECONDS waits between the frame and Ctrl+Q (1).
 # bench/launch/make-animation.py FILE writes the 1000 frames of 1024 x 1024 it is timed on.
 set -euo pipefail
-program=$1
+here=$(cd "$(dirname "$0")" && pwd)
+programs=$1
 file=$2
 runs=${3:-5}
 
 scratch=$(mktemp -d)
+probe=$scratch/launch-probe
+g++ -O2 -std=c++20 -Wall -Wextra -o "$probe" "$here/LaunchProbe.cpp" -lX11 -lXtst -lXdamage
 # -noreset: the server would otherwise reset whenever its last client leaves.
 Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp -noreset 3>"$scratch/display" \
     2>"$scratch/xvfb.log" &
@@ -24,31 +31,22 @@ for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$scratch/display") XDG_CONFIG_HOME=$scratch/config XDG_STATE_HOME=$scratch/state
 export TAVIMORO_RECOVERY_ANSWER=discard XDG_RUNTIME_DIR=$scratch
 
-now() { date +%s.%N; }
-name=$(basename "$file")
-window() { xdotool search --onlyvisible --name "^$name" 2>/dev/null | head -1 || true; }
-
+IFS=, read -r -a list <<<"$programs"
+settle_ms=$(echo "${SETTLE:-1} * 1000 / 1" | bc)
 for run in $(seq "$runs"); do
-    start=$(now)
-    /usr/bin/time -f '%M' -o "$scratch/rss" "$program" "$file" &
-    pid=$!
-    id=
-    while [ -z "$id" ]; do id=$(window); done
-    shown=$(now)
-    sleep "${SETTLE:-1}"
-    xdotool windowfocus --sync "$id" key ctrl+q
-    asked=$(now)
-    while [ -n "$(window)" ]; do :; done
-    hidden=$(now)
-    wait "$pid"
-    ended=$(now)
-    printf 'run %d: launch %.3f s  hidden %.3f s  ended %.3f s  rss %d MB\n' "$run" \
-        "$(echo "$shown - $start" | bc)" "$(echo "$hidden - $asked" | bc)" \
-        "$(echo "$ended - $asked" | bc)" $(($(cat "$scratch/rss") / 1024)) | tee -a "$scratch/runs"
+    for i in "${!list[@]}"; do
+        line=$("$probe" "$(basename "$file")" "$settle_ms" "${list[$i]}" "$file")
+        echo "$line" >>"$scratch/runs.$i"
+        printf 'run %d %s: %s  (load %s)\n' "$run" "${list[$i]}" "$line" \
+            "$(cut -d' ' -f1 /proc/loadavg)"
+    done
 done
 # Medians: the machine's other work makes single runs scatter.
-for field in 4 7 10 13; do
-    sort -n -k$field "$scratch/runs" | awk -v f=$field '{v[NR] = $f; n = $(f - 1)}
-        END {printf "median %s %s  ", n, v[int((NR + 1) / 2)]}'
+for i in "${!list[@]}"; do
+    printf 'median %s: ' "${list[$i]}"
+    for field in 2 5 8 11 14; do
+        sort -n -k$field "$scratch/runs.$i" | awk -v f=$field '{v[NR] = $f; n = $(f - 1)}
+            END {printf "%s %s  ", n, v[int((NR + 1) / 2)]}'
+    done
+    echo
 done
-echo
