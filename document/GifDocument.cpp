@@ -141,7 +141,22 @@ void CTavimoroDoc::ReadGif(CArchive& ar, int newDocument, int insertAt) {
     const bool bKeep =
         !bRewinds || (length && *length <= DOCUMENT_PLAIN_LIMIT && *length <= GetAvailableMemory());
     std::uint64_t nKept = 0;
-    auto input = [&ar, &nKept, bRewinds](std::uint8_t* data, std::size_t size) {
+    auto input = [&ar, &nKept, &length, bRewinds, bKeep](std::uint8_t* data, std::size_t size) {
+        if (bKeep && length) {
+            // A file of known length goes straight into the room it is kept in; one that
+            // has shrunk since ends where it ends now.
+            const auto want =
+                static_cast<std::size_t>(std::min<std::uint64_t>(size, *length - nKept));
+            try {
+                ar.Read(data, want);
+            } catch (const CArchiveException& e) {
+                if (e.GetCause() != CArchiveException::endOfFile)
+                    throw;
+                return std::size_t{0};
+            }
+            nKept += want;
+            return want;
+        }
         const std::size_t got = ar.ReadSome(data, size);
         if (!bRewinds)
             CheckKeptStream(nKept += got);
