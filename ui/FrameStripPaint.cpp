@@ -5,6 +5,7 @@
 
 #include "FrameStripMetrics.h"
 #include "TavimoroView.h"
+#include "ToolIcons.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -175,12 +176,14 @@ void CFrameStripList::DrawRuler(QPainter& painter) {
     font.setBold(false);
     painter.setFont(font);
     const int thickness = GetRulerThickness();
+    // The active frame's mark in the highlight, as far as it reads on the ruler.
+    const QColor activeMark = GetReadableColour(
+        palette().highlight().color(), palette().buttonText().color(), palette().button().color());
     for (int i = first; i <= last; ++i) {
         const QRect cell = GetCellRect(i);
         const bool bLabelled = i == 0 || (i + 1) % every == 0;
         const int tick = bLabelled ? thickness : thickness / 3;
-        painter.setPen(i == m_nActive ? palette().highlight().color()
-                                      : palette().buttonText().color());
+        painter.setPen(i == m_nActive ? activeMark : palette().buttonText().color());
         if (m_bLayoutHorizontal) {
             painter.drawLine(cell.left(), ruler.bottom() - tick + 1, cell.left(), ruler.bottom());
             if (bLabelled)

@@ -376,12 +376,7 @@ QIcon ToolIcon(int id) {
 } // namespace
 
 QColor CFaceColours::Readable(const QColor& wanted) const {
-    for (int step = 0; step <= 10; ++step) {
-        const QColor colour = Blend(wanted, crInk, step / 10.0);
-        if (GetContrastRatio(colour, crButton) >= READABLE_CONTRAST)
-            return colour;
-    }
-    return crInk;
+    return GetReadableColour(wanted, crInk, crButton);
 }
 
 CFaceColours GetFaceColours(const QPalette& palette, QPalette::ColorGroup group) {
@@ -404,6 +399,15 @@ double GetContrastRatio(const QColor& a, const QColor& b) {
     const double la = Luminance(a);
     const double lb = Luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor GetReadableColour(const QColor& wanted, const QColor& ink, const QColor& background) {
+    for (int step = 0; step <= 10; ++step) {
+        const QColor colour = Blend(wanted, ink, step / 10.0);
+        if (GetContrastRatio(colour, background) >= READABLE_CONTRAST)
+            return colour;
+    }
+    return ink;
 }
 
 bool DoesFaceRead(const QImage& face, const QColor& background) {

@@ -43,6 +43,9 @@ QIcon MakePaletteIcon(QSize grid, CFacePainter paint, const QString& themeName =
 
 // The WCAG contrast ratio of two colours, from 1 to 21 (alpha ignored).
 double GetContrastRatio(const QColor& a, const QColor& b);
+// The colour wanted, moved towards the ink (which reads there) until it stands 3:1 from the
+// background.
+QColor GetReadableColour(const QColor& wanted, const QColor& ink, const QColor& background);
 // Whether a face reads on a background: enough of its visible pixels, laid on the background,
 // stand 3:1 apart from it.
 bool DoesFaceRead(const QImage& face, const QColor& background);

@@ -52,6 +52,16 @@ QPalette DarkPalette() {
     return dark;
 }
 
+// A dark scheme whose highlight is itself dark, as some desktop colour schemes have it.
+QPalette DeepHighlightPalette() {
+    QPalette dark = DarkPalette();
+    dark.setColor(QPalette::Button, QColor(66, 66, 69));
+    dark.setColor(QPalette::Window, QColor(34, 32, 32));
+    dark.setColor(QPalette::Base, QColor(61, 61, 61));
+    dark.setColor(QPalette::Highlight, QColor(18, 96, 138));
+    return dark;
+}
+
 QPalette LightPalette() {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
     return fusion->standardPalette();
@@ -135,6 +145,8 @@ private slots:
         // way), and none, where every face is painted here.
         QTest::newRow("dark") << DarkPalette() << DarkPalette() << QString();
         QTest::newRow("light") << LightPalette() << LightPalette() << QString();
+        QTest::newRow("dark highlight")
+            << DeepHighlightPalette() << DeepHighlightPalette() << QString("Adwaita");
         QTest::newRow("dark, Adwaita") << DarkPalette() << DarkPalette() << QString("Adwaita");
         QTest::newRow("light, Adwaita") << LightPalette() << LightPalette() << QString("Adwaita");
         // Built under one palette, shown under the other.
@@ -202,6 +214,8 @@ private slots:
             const QRect cell = strip.GetCellRect(index);
             return cell.adjusted(0, frame_strip::THUMB_BOX + 2 * frame_strip::PAD, 0, 0);
         };
+        const QRect ruler = strip.GetRulerRect();
+        const QRect cell = strip.GetCellRect(0);
         // In the colours of the window's state: an inactive window's highlight may differ.
         const QPalette::ColorGroup group = strip.palette().currentColorGroup();
         const struct {
@@ -210,6 +224,9 @@ private slots:
             QColor background;
         } parts[] = {
             {"ruler", strip.GetRulerRect(), palette.color(group, QPalette::Button)},
+            {"ruler at the active frame",
+             ruler.intersected(QRect(cell.left(), ruler.top(), cell.width(), ruler.height())),
+             palette.color(group, QPalette::Button)},
             {"active frame", below(0), palette.color(group, QPalette::Highlight)},
             {"other frame", below(1), palette.color(group, QPalette::Base)},
         };
