@@ -10,6 +10,8 @@
 //   hidden  from Ctrl+Q (sent SETTLE_MS after the frame) until the window is gone
 //   ended   from Ctrl+Q until the process has ended
 //   rss     the process's largest resident size
+//   cpu     the processor time the process used in all (user and system, every thread): the
+//           work itself, which the machine's other load does not stretch
 // bench/launch/open-quit.sh drives it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -165,9 +167,11 @@ int main(int argc, char** argv) {
     const double ended = NowSeconds();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         Die("the program did not end cleanly");
-    std::printf("mapped %.3f s  frame %.3f s  hidden %.3f s  ended %.3f s  rss %ld MB\n",
-                mapped - start, frame - start, hidden - asked, ended - asked,
-                usage.ru_maxrss / 1024);
+    const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::printf(
+        "mapped %.3f s  frame %.3f s  hidden %.3f s  ended %.3f s  rss %ld MB  cpu %.3f s\n",
+        mapped - start, frame - start, hidden - asked, ended - asked, usage.ru_maxrss / 1024, cpu);
     XCloseDisplay(display);
     return 0;
 }

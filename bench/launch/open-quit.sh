@@ -7,6 +7,7 @@
 #   hidden  Ctrl+Q sent until the window is gone
 #   ended   Ctrl+Q sent until the process has ended
 #   rss     the process's largest resident size
+#   cpu     the processor time it used in all, which the machine's other load does not stretch
 # Usage: bench/launch/open-quit.sh PROGRAM FILE [RUNS]   (Xvfb and the X11, XTest and XDamage
 # headers needed). Several PROGRAMs separated by commas run in turn, run by run, so that each is
 # measured under the same load. SETTLE=SECONDS waits between the frame and Ctrl+Q (1).
@@ -44,7 +45,7 @@ done
 # Medians: the machine's other work makes single runs scatter.
 for i in "${!list[@]}"; do
     printf 'median %s: ' "${list[$i]}"
-    for field in 2 5 8 11 14; do
+    for field in 2 5 8 11 14 17; do
         sort -n -k$field "$scratch/runs.$i" | awk -v f=$field '{v[NR] = $f; n = $(f - 1)}
             END {printf "%s %s  ", n, v[int((NR + 1) / 2)]}'
     done
