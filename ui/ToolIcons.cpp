@@ -8,6 +8,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPalette>
 #include <QPixmap>
 #include <QPolygonF>
 
@@ -38,6 +39,53 @@ QColor Blend(const QColor& from, const QColor& to, double t) {
                             static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * t),
                             static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * t),
                             from.alphaF());
+}
+
+// The WCAG contrast ratio of two colours, from 1 to 21 (alpha ignored).
+double GetContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Whether a face reads on a background: enough of its visible pixels, laid on the
+// background, stand 3:1 apart from it.
+bool DoesFaceRead(const QImage& face, const QColor& background) {
+    const QImage argb = face.convertToFormat(QImage::Format_ARGB32);
+    const QRgb back = background.rgb();
+    int visible = 0;
+    int readable = 0;
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const int alpha = qAlpha(line[x]);
+            // Half-covered edge pixels belong to no shape.
+            if (alpha < 128)
+                continue;
+            ++visible;
+            auto over = [alpha](int front, int behind) {
+                return (front * alpha + behind * (255 - alpha)) / 255;
+            };
+            const QColor seen(over(qRed(line[x]), qRed(back)), over(qGreen(line[x]), qGreen(back)),
+                              over(qBlue(line[x]), qBlue(back)));
+            if (GetContrastRatio(seen, background) >= READABLE_CONTRAST)
+                ++readable;
+        }
+    }
+    return visible > 0 && readable >= READABLE_SHARE * visible;
+}
+
+// The colours a face is painted in, from one colour group of a palette.
+CFaceColours GetFaceColours(const QPalette& palette, QPalette::ColorGroup group) {
+    CFaceColours colours;
+    colours.crInk = palette.color(group, QPalette::WindowText);
+    colours.crPaper = palette.color(group, QPalette::Base);
+    colours.crButton = palette.color(group, QPalette::Button);
+    // A disabled face is meant to be faint: its accent stays with its ink.
+    colours.crAccent = group == QPalette::Disabled
+                           ? colours.crInk
+                           : colours.Readable(palette.color(group, QPalette::Highlight));
+    return colours;
 }
 
 // Paints the face anew for each palette, icon theme and size it is shown at; a theme icon
@@ -379,26 +427,8 @@ QColor CFaceColours::Readable(const QColor& wanted) const {
     return GetReadableColour(wanted, crInk, crButton);
 }
 
-CFaceColours GetFaceColours(const QPalette& palette, QPalette::ColorGroup group) {
-    CFaceColours colours;
-    colours.crInk = palette.color(group, QPalette::WindowText);
-    colours.crPaper = palette.color(group, QPalette::Base);
-    colours.crButton = palette.color(group, QPalette::Button);
-    // A disabled face is meant to be faint: its accent stays with its ink.
-    colours.crAccent = group == QPalette::Disabled
-                           ? colours.crInk
-                           : colours.Readable(palette.color(group, QPalette::Highlight));
-    return colours;
-}
-
 QIcon MakePaletteIcon(QSize grid, CFacePainter paint, const QString& themeName) {
     return QIcon(new CPaletteIconEngine(grid, std::move(paint), themeName));
-}
-
-double GetContrastRatio(const QColor& a, const QColor& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 QColor GetReadableColour(const QColor& wanted, const QColor& ink, const QColor& background) {
@@ -408,31 +438,6 @@ QColor GetReadableColour(const QColor& wanted, const QColor& ink, const QColor& 
             return colour;
     }
     return ink;
-}
-
-bool DoesFaceRead(const QImage& face, const QColor& background) {
-    const QImage argb = face.convertToFormat(QImage::Format_ARGB32);
-    const QRgb back = background.rgb();
-    int visible = 0;
-    int readable = 0;
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); ++x) {
-            const int alpha = qAlpha(line[x]);
-            // Half-covered edge pixels belong to no shape.
-            if (alpha < 128)
-                continue;
-            ++visible;
-            auto over = [alpha](int front, int behind) {
-                return (front * alpha + behind * (255 - alpha)) / 255;
-            };
-            const QColor seen(over(qRed(line[x]), qRed(back)), over(qGreen(line[x]), qGreen(back)),
-                              over(qBlue(line[x]), qBlue(back)));
-            if (GetContrastRatio(seen, background) >= READABLE_CONTRAST)
-                ++readable;
-        }
-    }
-    return visible > 0 && readable >= READABLE_SHARE * visible;
 }
 
 QIcon GetCommandIcon(int id) {

@@ -11,7 +11,6 @@
 #include <QColor>
 #include <QIcon>
 #include <QImage>
-#include <QPalette>
 
 #include <functional>
 
@@ -32,7 +31,6 @@ struct CFaceColours {
     // The colour wanted, moved towards the ink until it reads on the button.
     QColor Readable(const QColor& wanted) const;
 };
-CFaceColours GetFaceColours(const QPalette& palette, QPalette::ColorGroup group);
 
 // Draws a face on a grid of the icon's units, scaled to the size shown; the pen is the ink,
 // 2 units wide.
@@ -41,11 +39,6 @@ using CFacePainter = std::function<void(QPainter&, const CFaceColours&)>;
 // name, the theme's icon is shown instead wherever it reads on the button.
 QIcon MakePaletteIcon(QSize grid, CFacePainter paint, const QString& themeName = {});
 
-// The WCAG contrast ratio of two colours, from 1 to 21 (alpha ignored).
-double GetContrastRatio(const QColor& a, const QColor& b);
 // The colour wanted, moved towards the ink (which reads there) until it stands 3:1 from the
 // background.
 QColor GetReadableColour(const QColor& wanted, const QColor& ink, const QColor& background);
-// Whether a face reads on a background: enough of its visible pixels, laid on the background,
-// stand 3:1 apart from it.
-bool DoesFaceRead(const QImage& face, const QColor& background);
