@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QStyle>
@@ -146,7 +147,7 @@ private slots:
         QTest::newRow("dark") << DarkPalette() << DarkPalette() << QString();
         QTest::newRow("light") << LightPalette() << LightPalette() << QString();
         QTest::newRow("dark highlight")
-            << DeepHighlightPalette() << DeepHighlightPalette() << QString("Adwaita");
+            << DeepHighlightPalette() << DeepHighlightPalette() << QString();
         QTest::newRow("dark, Adwaita") << DarkPalette() << DarkPalette() << QString("Adwaita");
         QTest::newRow("light, Adwaita") << LightPalette() << LightPalette() << QString("Adwaita");
         // Built under one palette, shown under the other.
