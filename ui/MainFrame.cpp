@@ -313,13 +313,19 @@ void CMainFrame::UpdateCommandUI() {
     m_bUpdating = false;
 }
 
-// The guide beside the program (a build tree), else where the installation put it.
+// The guide beside the program (a build tree), else in the documentation of the installation
+// the program runs from (installed under any prefix), else where this build installs it.
 void CMainFrame::OnHelp() {
-    const QString besideProgram =
-        QDir(QCoreApplication::applicationDirPath()).filePath("tavimoro.html");
-    const QString installed = QDir(QStringLiteral(TAVIMORO_DOC_DIR)).filePath("tavimoro.html");
-    const QString path = QFileInfo::exists(besideProgram) ? besideProgram : installed;
-    if (!QFileInfo::exists(path)) {
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString besideProgram = programDir.filePath("tavimoro.html");
+    QString path;
+    for (const QString& candidate :
+         {besideProgram,
+          QDir::cleanPath(programDir.filePath(TAVIMORO_DOC_FROM_BINDIR "/tavimoro.html")),
+          QDir(QStringLiteral(TAVIMORO_DOC_DIR)).filePath("tavimoro.html")})
+        if (path.isEmpty() && QFileInfo::exists(candidate))
+            path = candidate;
+    if (path.isEmpty()) {
         ShellDialogs::MessageBox(
             this, QString("%1 was not found.").arg(QDir::toNativeSeparators(besideProgram)),
             QString(), MB_OK | MB_ICONWARNING);

@@ -676,6 +676,34 @@ private slots:
                  qPrintable(shown));
     }
 
+    // An installation under another prefix than the build was configured with (README's
+    // ~/.local) finds its guide from the program's folder: bin/ beside share/doc/tavimoro/.
+    void helpFindsTheGuideOfTheInstallationItRunsFrom() {
+        CFrameFixture f;
+        QDir programDir(QCoreApplication::applicationDirPath());
+        QVERIFY(programDir.mkpath("../share/doc/tavimoro"));
+        const QString guide =
+            QDir::cleanPath(programDir.filePath("../share/doc/tavimoro/tavimoro.html"));
+        QFile file(guide);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html></html>");
+        file.close();
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
+        QString shown;
+        ShellDialogs::SetHooks({[&shown](const QString& text, const QString&, unsigned) {
+                                    shown = text;
+                                    return IDOK;
+                                },
+                                {}});
+        f.m_frame.OnCommand(ID_HELP_GUIDE);
+        ShellDialogs::SetHooks({});
+        qputenv("PATH", path);
+        QFile::remove(guide);
+        programDir.rmpath("../share/doc/tavimoro");
+        QVERIFY2(shown.contains(guide), qPrintable(shown));
+    }
+
     // The memory panel's buttons and list: store without marking the document changed,
     // stamp a stored frame onto another as an undoable change, delete by the selection rules;
     // the selection survives a refresh and a new document.
