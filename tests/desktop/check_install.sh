@@ -17,6 +17,11 @@ for f in bin/tavimoro bin/tavimoro-cli share/doc/tavimoro/tavimoro.html \
          share/icons/hicolor/256x256/apps/tavimoro.png share/thumbnailers/tavimoro.thumbnailer; do
     [ -e "$stage/usr/$f" ] || fail "$f was not installed"
 done
+# Every picture the installed guide shows is installed beside it.
+doc=$share/doc/tavimoro
+for picture in $(grep -o 'src="pictures/[^"]*"' "$doc/tavimoro.html" | sed 's/^src="//; s/"$//'); do
+    [ -f "$doc/$picture" ] || fail "the guide's $picture was not installed"
+done
 desktop-file-validate "$share/applications/tavimoro.desktop" || fail "the desktop entry is not valid"
 
 # What packaging scripts do after an installation.
