@@ -1,7 +1,8 @@
 // Whole animations through the GIF writer and reader with their frames' LZW work spread over
-// several threads. The file is still written and walked in order on the calling thread; the
-// result is what one frame at a time gives: the same bytes written, the same frames, delays
-// and first failure read. workers of 1 or less is exactly the one-frame-at-a-time loop.
+// several threads. The file is still written and walked in order on the calling thread (or
+// walked beforehand, its images' places noted); the result is what one frame at a time
+// gives: the same bytes written, the same frames, delays and first failure read. workers of
+// 1 or less is exactly the one-frame-at-a-time loop.
 #pragma once
 
 #include "GifReader.h"
