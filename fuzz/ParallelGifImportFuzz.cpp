@@ -2,11 +2,14 @@
 // any input the frames read, their delays and the status they stop with must be the same,
 // and both must stay inside their buffers. The images are counted first, as the document
 // does, and one more is asked for than were counted, so the walk meets the file's end or
-// its damage.
+// its damage. A file held in memory is imported the other way, its images found first and
+// then decoded from the file's bytes: where that walk reaches the trailer, the decoding
+// must give the same frames, delays and first failure as the loop on one thread.
 #include "GifReader.h"
 #include "ParallelGif.h"
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -42,6 +45,36 @@ CImport Import(const std::uint8_t* data, std::size_t size, std::size_t count, in
     return result;
 }
 
+// The images found first, then decoded from the bytes on workers threads; nothing when the
+// walk stops before the trailer (the document refuses such a file before decoding).
+std::optional<CImport> FindAndDecode(const std::uint8_t* data, std::size_t size, int workers) {
+    CGifReader walker(data, size);
+    if (walker.ReadScreen() != GIF_READ_OK)
+        std::abort();
+    std::vector<CGifImageExtent> images;
+    CGifImageExtent image;
+    EGifReadStatus walked = GIF_READ_OK;
+    while (images.size() < MAX_IMAGES && (walked = walker.FindImage(image)) == GIF_READ_OK)
+        images.push_back(image);
+    if (images.size() == MAX_IMAGES || walked != GIF_READ_END)
+        return std::nullopt;
+    CImport result;
+    result.m_frames.assign(images.size(), std::vector<std::uint8_t>(walker.GetFrameBytes(), 0xA5));
+    const auto buffer = [&](std::size_t i) {
+        return CGifFrameBuffer{result.m_frames[i].data(), result.m_frames[i].size()};
+    };
+    const auto read = [&](std::size_t i, int delay) {
+        if (i != result.m_delays.size())
+            std::abort();
+        result.m_delays.push_back(delay);
+    };
+    result.m_nStatus =
+        DecodeGifImages(walker.GetKept(), walker.GetKeptSize(), images, walker.GetWidth(),
+                        walker.GetHeight(), workers, buffer, read);
+    result.m_frames.resize(result.m_delays.size());
+    return result;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -63,6 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const CImport parallel = Import(data, size, count, workers);
         if (parallel.m_nStatus != serial.m_nStatus || parallel.m_delays != serial.m_delays ||
             parallel.m_frames != serial.m_frames)
+            std::abort();
+    }
+    for (int workers : {1, 3}) {
+        const std::optional<CImport> found = FindAndDecode(data, size, workers);
+        if (!found)
+            break;
+        // All found and decoded is the serial loop meeting the trailer after them.
+        const EGifReadStatus expected =
+            found->m_nStatus == GIF_READ_OK ? GIF_READ_END : found->m_nStatus;
+        if (serial.m_nStatus != expected || found->m_delays != serial.m_delays ||
+            found->m_frames != serial.m_frames)
             std::abort();
     }
     return 0;
