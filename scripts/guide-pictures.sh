@@ -88,7 +88,7 @@ drag() {
 }
 # drag_pic X0 Y0 X1 Y1: the same in picture pixels.
 drag_pic() {
-    local a b
+    local a b c d
     read -r a b < <(px "$1" "$2")
     read -r c d < <(px "$3" "$4")
     drag "$a" "$b" "$c" "$d"
@@ -135,11 +135,12 @@ find_duration_field() {
     field_x=$((x + w / 2)) field_y=$((y + h / 2))
 }
 
-# The program's main window, placed at the screen's corner at the screen's size (there is
-# no window manager to do it) and given the keyboard.
+# The program's main window, placed at the screen's corner at the screen's size and given
+# the keyboard. No window manager: Qt places dialogs over their window itself, and
+# focus_main hands the keyboard back after one closes.
 start_editor() {
     local id w area best=0
-    (cd "$work" && exec "$editor" "$@") >"$work/editor.log" 2>&1 &
+    (cd "$work" && exec "$editor") >"$work/editor.log" 2>&1 &
     pids+=($!)
     win=""
     for _ in $(seq 100); do
@@ -180,6 +181,8 @@ shot() {
     kill -0 "${pids[-1]}" 2>/dev/null || fail "the editor ended before $1"
     import -window root "$work/$1.png"
     optipng -quiet -o5 -strip all "$work/$1.png"
+    # The guide is read offline and shipped in packages: each picture stays small.
+    [ "$(stat -c %s "$work/$1.png")" -lt 200000 ] || fail "$1.png is over 200 KB"
     cp "$work/$1.png" "$out/$1.png"
     echo "$1.png: $(identify -format '%wx%h' "$out/$1.png"), $(($(stat -c %s "$out/$1.png") / 1024)) KB"
 }
@@ -230,7 +233,6 @@ done
 rest
 shot first-3-frames
 
-
 # The squashed frame holds a little longer: its Duration field typed into (a click there
 # selects the value).
 key Left Left
@@ -245,14 +247,15 @@ shot first-4-time
 # The preview plays the ball over and over; caught a moment after it starts.
 move $((canvas_x + canvas_w / 2)) $((canvas_y + canvas_h / 2))
 key space
-preview=$(find_dialog Preview)
+find_dialog Preview >/dev/null
 pause 1.2
 shot first-5-preview
 key Escape
 xdotool search --onlyvisible --name '^Preview$' >/dev/null 2>&1 && fail "the preview did not close"
 focus_main
 
-# File › Export with its first entry, the GIF, lit: the menus by keyboard.
+# File › Export with its first entry, the GIF, lit: the menus by keyboard (New is lit as
+# the menu opens; Open, Save, Save as and Import come before Export).
 key alt+f
 key Down Down Down Down Down Right
 shot first-6-export
@@ -297,7 +300,7 @@ read -r sw sh sx sy _ < <(white_areas |
 move $((sx + 40)) $((sy + sh + 12))
 xdotool click 1
 pause
-read -r mw mh mx my _ < <(white_areas |
+read -r mw _ mx my _ < <(white_areas |
     awk -v below=$((canvas_y + canvas_h)) '$4 > below && $5 == 1 && $1 > 400' | head -n1) ||
     true
 [ -n "${mw:-}" ] || fail "the Memory Viewer's tab did not open"
