@@ -174,17 +174,33 @@ find_dialog() {
     fail "no \"$1\" window came up"
 }
 
+# A window of the editor's besides the main one, larger than a menu (the file dialog, whose
+# title depends on Qt's version), waited for.
+wait_other_window() {
+    local id w
+    for _ in $(seq 50); do
+        for id in $(xdotool search --onlyvisible --pid "${pids[-1]}" 2>/dev/null); do
+            [ "$id" = "$win" ] && continue
+            w=$(xwininfo -id "$id" | awk '/Width:/ { print $2 }')
+            [ "${w:-0}" -gt 300 ] && { pause 0.5; return; }
+        done
+        sleep 0.1
+    done
+    fail "no file dialog came up"
+}
 # shot NAME: the screen (which is the window's place, menus and dialogs over it included)
-# as res/help/pictures/NAME.png, optimised without changing a pixel.
+# as NAME.png, optimised without changing a pixel. All of them go to res/help/pictures only
+# once every one is made, so a run that fails leaves the guide's set as it was.
+mkdir -p "$work/pictures"
 shot() {
+    local picture="$work/pictures/$1.png"
     pause 0.4
     kill -0 "${pids[-1]}" 2>/dev/null || fail "the editor ended before $1"
-    import -window root "$work/$1.png"
-    optipng -quiet -o5 -strip all "$work/$1.png"
+    import -window root "$picture"
+    optipng -quiet -o5 -strip all "$picture"
     # The guide is read offline and shipped in packages: each picture stays small.
-    [ "$(stat -c %s "$work/$1.png")" -lt 200000 ] || fail "$1.png is over 200 KB"
-    cp "$work/$1.png" "$out/$1.png"
-    echo "$1.png: $(identify -format '%wx%h' "$out/$1.png"), $(($(stat -c %s "$out/$1.png") / 1024)) KB"
+    [ "$(stat -c %s "$picture")" -lt 200000 ] || fail "$1.png is over 200 KB"
+    echo "$1.png: $(identify -format '%wx%h' "$picture"), $(($(stat -c %s "$picture") / 1024)) KB"
 }
 
 # The selection-mode buttons have no keys: found by hovering down a column through the top
@@ -336,7 +352,7 @@ convert -size 160x120 gradient:'#f7b267-#fde9c9' \
 focus_main
 key alt+f
 key Down Down Down Down Right Down Down Return # Import › Picture or sequence
-pause 1.5
+wait_other_window
 xdotool type --delay 40 harbour.png
 key Return
 find_dialog "Convert to two colours" >/dev/null
@@ -345,3 +361,5 @@ key Tab Tab space # from the threshold's slider to its field, then the dithering
 pause 0.8
 shot convert-picture
 key Escape
+cp "$work"/pictures/*.png "$out"/
+echo "written to $out"
