@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::size_t MAX_INPUT = 2 * 1024 * 1024;
+constexpr std::size_t MAX_INPUT_BYTES = 2 * 1024 * 1024;
 // A frame of 1024 x 1024 is three megabytes of canvas; a run draws a few of them.
 constexpr std::size_t MAX_PIXELS = 8 * 1024 * 1024;
 
@@ -19,7 +19,7 @@ void Check(bool condition) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > MAX_INPUT)
+    if (size > MAX_INPUT_BYTES)
         return 0;
     CGifCompositor compositor;
     if (compositor.Scan(data, size) != GIF_READ_OK)

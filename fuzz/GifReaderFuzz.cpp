@@ -14,7 +14,7 @@ namespace {
 // Inputs and work are capped so each run stays quick: a screen of 1024 × 1024 makes every
 // frame a megapixel. Inputs up to 2 MB hold many such frames; eight of them are read a run
 // (more made ten runs a second of a 10-minute run).
-constexpr std::size_t MAX_INPUT = 2 * 1024 * 1024;
+constexpr std::size_t MAX_INPUT_BYTES = 2 * 1024 * 1024;
 constexpr std::size_t MAX_PIXELS = 8 * 1024 * 1024;
 // The first read pulls the file through a stream in pieces of this many bytes, as the
 // document does; the second takes it whole from memory.
@@ -78,7 +78,7 @@ bool ReadAll(const std::uint8_t* data, std::size_t size, bool stream, int& width
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size > MAX_INPUT)
+    if (size > MAX_INPUT_BYTES)
         return 0;
     int width = 0;
     int height = 0;
