@@ -7,6 +7,8 @@
 #include "ShellFixture.h"
 
 #include <QDockWidget>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
@@ -47,6 +49,22 @@ private slots:
             QVERIFY2(field->isVisible() || (more && more->isVisible()),
                      qPrintable(field->toolTip()));
         }
+    }
+
+    // A first window sized for a small screen grows to its panels' least height when shown,
+    // then comes back onto the screen once the panels share a tab.
+    void aFirstWindowOnASmallScreenFitsItOnceShown() {
+        CShellFixture f;
+        const int available = QGuiApplication::primaryScreen()->availableGeometry().height();
+        f.m_frame.resize(640, std::min(480, available));
+        QVERIFY(f.Show());
+        QTRY_VERIFY2(f.m_frame.height() <= available,
+                     qPrintable(QString("%1 of %2").arg(f.m_frame.height()).arg(available)));
+        QTRY_VERIFY2(f.m_pCanvas->height() * 2 >= f.m_frame.height(),
+                     qPrintable(QString("canvas %1 of %2, screen %3")
+                                    .arg(f.m_pCanvas->height())
+                                    .arg(f.m_frame.height())
+                                    .arg(available)));
     }
 
     // Tall again, the window splits the panels and puts the bars back in their rows.
