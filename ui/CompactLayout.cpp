@@ -39,8 +39,9 @@ bool CCompactLayout::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::Resize) {
         Apply(static_cast<QResizeEvent*>(event)->size());
-    } else if (event->type() == QEvent::Polish || event->type() == QEvent::Show) {
-        // Polished just before it is first shown, the window still has the size it was given,
+    } else if ((event->type() == QEvent::Polish && m_pWindow->testAttribute(Qt::WA_Resized)) ||
+               event->type() == QEvent::Show) {
+        // Polished just before it is first shown, a window still has the size it was given,
         // not yet the least size of the panels as they were laid out, which would otherwise
         // make it taller than a small screen. A window that cannot be as tall as it asked
         // is laid out for the screen it is on.
