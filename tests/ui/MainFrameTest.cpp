@@ -170,6 +170,30 @@ QImage IconImage(const QAction* action) {
     return action->icon().pixmap(16, 15).toImage();
 }
 
+// What Help › the guide tells the user, with nothing on the PATH to open the guide with when
+// bNoOpener.
+QString HelpMessage(CFrameFixture& f, bool bNoOpener) {
+    const QByteArray path = qgetenv("PATH");
+    if (bNoOpener)
+        qputenv("PATH", "/nonexistent");
+    QString shown;
+    ShellDialogs::SetHooks({[&shown](const QString& text, const QString&, unsigned) {
+                                shown = text;
+                                return IDOK;
+                            },
+                            {}});
+    f.m_frame.OnCommand(ID_HELP_GUIDE);
+    ShellDialogs::SetHooks({});
+    qputenv("PATH", path);
+    return shown;
+}
+
+// A guide of a few bytes at path.
+bool WriteGuide(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("<html></html>") > 0;
+}
+
 } // namespace
 
 class CMainFrameTest : public QObject {
@@ -639,14 +663,7 @@ private slots:
 
     void helpWithoutTheGuideSaysSo() {
         CFrameFixture f;
-        QString shown;
-        ShellDialogs::SetHooks({[&shown](const QString& text, const QString&, unsigned) {
-                                    shown = text;
-                                    return IDOK;
-                                },
-                                {}});
-        f.m_frame.OnCommand(ID_HELP_GUIDE);
-        ShellDialogs::SetHooks({});
+        const QString shown = HelpMessage(f, false);
         QVERIFY2(shown.endsWith("tavimoro.html was not found."), qPrintable(shown));
     }
 
@@ -656,21 +673,8 @@ private slots:
         CFrameFixture f;
         const QString guide =
             QDir(QCoreApplication::applicationDirPath()).filePath("tavimoro.html");
-        QFile file(guide);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<html></html>");
-        file.close();
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", "/nonexistent");
-        QString shown;
-        ShellDialogs::SetHooks({[&shown](const QString& text, const QString&, unsigned) {
-                                    shown = text;
-                                    return IDOK;
-                                },
-                                {}});
-        f.m_frame.OnCommand(ID_HELP_GUIDE);
-        ShellDialogs::SetHooks({});
-        qputenv("PATH", path);
+        QVERIFY(WriteGuide(guide));
+        const QString shown = HelpMessage(f, true);
         QFile::remove(guide);
         QVERIFY2(shown.startsWith("No program could open the user guide.") && shown.contains(guide),
                  qPrintable(shown));
@@ -684,21 +688,8 @@ private slots:
         QVERIFY(programDir.mkpath("../share/doc/tavimoro"));
         const QString guide =
             QDir::cleanPath(programDir.filePath("../share/doc/tavimoro/tavimoro.html"));
-        QFile file(guide);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<html></html>");
-        file.close();
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", "/nonexistent");
-        QString shown;
-        ShellDialogs::SetHooks({[&shown](const QString& text, const QString&, unsigned) {
-                                    shown = text;
-                                    return IDOK;
-                                },
-                                {}});
-        f.m_frame.OnCommand(ID_HELP_GUIDE);
-        ShellDialogs::SetHooks({});
-        qputenv("PATH", path);
+        QVERIFY(WriteGuide(guide));
+        const QString shown = HelpMessage(f, true);
         QFile::remove(guide);
         programDir.rmpath("../share/doc/tavimoro");
         QVERIFY2(shown.contains(guide), qPrintable(shown));
