@@ -82,6 +82,8 @@ TEST_F(SafeFileWriterSignals, NoTemporaryFileOutlivesASignal) {
                 ASSERT_GE(pid, 0);
                 if (pid == 0) {
                     ::close(ready[0]);
+                    // As an editor started normally meets it, even under nohup.
+                    ::signal(signal, SIG_DFL);
                     SaveSlowly(target, c.m_calls, ready[1]);
                 }
                 ::close(ready[1]);
