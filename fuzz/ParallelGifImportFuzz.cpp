@@ -24,13 +24,12 @@ struct CImport {
     std::vector<int> m_delays; // of the frames read, in order
 };
 
-CImport Import(const std::uint8_t* data, std::size_t size, std::size_t count, int workers) {
+// Runs decode(buffer, read) into count frames of frameBytes, keeping the frames read.
+template <typename CDecode>
+CImport Collect(std::size_t count, std::size_t frameBytes, const CDecode& decode) {
     CImport result;
-    CGifReader reader(data, size);
-    if (reader.ReadScreen() != GIF_READ_OK)
-        std::abort();
     // Pad bytes are left alone by the decoder: a fill shows if one is touched.
-    result.m_frames.assign(count, std::vector<std::uint8_t>(reader.GetFrameBytes(), 0xA5));
+    result.m_frames.assign(count, std::vector<std::uint8_t>(frameBytes, 0xA5));
     const auto buffer = [&](std::size_t i) {
         return CGifFrameBuffer{result.m_frames[i].data(), result.m_frames[i].size()};
     };
@@ -39,10 +38,19 @@ CImport Import(const std::uint8_t* data, std::size_t size, std::size_t count, in
             std::abort();
         result.m_delays.push_back(delay);
     };
-    result.m_nStatus = ReadGifFrames(reader, count, workers, buffer, read);
+    result.m_nStatus = decode(buffer, read);
     // Frames past the ones read may be half decoded, or decoded ahead by a worker.
     result.m_frames.resize(result.m_delays.size());
     return result;
+}
+
+CImport Import(const std::uint8_t* data, std::size_t size, std::size_t count, int workers) {
+    CGifReader reader(data, size);
+    if (reader.ReadScreen() != GIF_READ_OK)
+        std::abort();
+    return Collect(count, reader.GetFrameBytes(), [&](const auto& buffer, const auto& read) {
+        return ReadGifFrames(reader, count, workers, buffer, read);
+    });
 }
 
 // The images found first, then decoded from the bytes on workers threads; nothing when the
@@ -58,21 +66,11 @@ std::optional<CImport> FindAndDecode(const std::uint8_t* data, std::size_t size,
         images.push_back(image);
     if (images.size() == MAX_IMAGES || walked != GIF_READ_END)
         return std::nullopt;
-    CImport result;
-    result.m_frames.assign(images.size(), std::vector<std::uint8_t>(walker.GetFrameBytes(), 0xA5));
-    const auto buffer = [&](std::size_t i) {
-        return CGifFrameBuffer{result.m_frames[i].data(), result.m_frames[i].size()};
-    };
-    const auto read = [&](std::size_t i, int delay) {
-        if (i != result.m_delays.size())
-            std::abort();
-        result.m_delays.push_back(delay);
-    };
-    result.m_nStatus =
-        DecodeGifImages(walker.GetKept(), walker.GetKeptSize(), images, walker.GetWidth(),
-                        walker.GetHeight(), workers, buffer, read);
-    result.m_frames.resize(result.m_delays.size());
-    return result;
+    return Collect(
+        images.size(), walker.GetFrameBytes(), [&](const auto& buffer, const auto& read) {
+            return DecodeGifImages(walker.GetKept(), walker.GetKeptSize(), images,
+                                   walker.GetWidth(), walker.GetHeight(), workers, buffer, read);
+        });
 }
 
 } // namespace
