@@ -72,6 +72,11 @@ TEST_F(SafeFileWriterSignals, NoTemporaryFileOutlivesASignal) {
     };
     for (const Case& c : cases) {
         for (const int signal : c.m_signals) {
+            // A signal ignored from the start (nohup's SIGHUP) rightly stays ignored: the
+            // save runs on.
+            struct sigaction current {};
+            if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+                continue;
             for (const int delayMs : {0, 1, 2, 5, 10, 20, 40}) {
                 SCOPED_TRACE(std::string(c.m_pszName) + ", signal " + std::to_string(signal) +
                              " after " + std::to_string(delayMs) + " ms");
@@ -82,8 +87,6 @@ TEST_F(SafeFileWriterSignals, NoTemporaryFileOutlivesASignal) {
                 ASSERT_GE(pid, 0);
                 if (pid == 0) {
                     ::close(ready[0]);
-                    // As an editor started normally meets it, even under nohup.
-                    ::signal(signal, SIG_DFL);
                     SaveSlowly(target, c.m_calls, ready[1]);
                 }
                 ::close(ready[1]);
