@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/latency-probe.sh
 ensure_packages xvfb xdotool x11-utils imagemagick optipng libx11-dev libxtst-dev libxdamage-dev
 
 build=build/release
@@ -34,12 +35,7 @@ fail() {
     cmake --build "$build" --target tavimoro >>"$work/build.log" 2>&1
 } 9>/tmp/tavimoro-build.lock || { cat "$work/build.log" >&2; fail "the build failed"; }
 # The latency probe finds buttons that have no key by what lights up under the pointer.
-probe="$build/bench/latency/latency-probe"
-if [ ! -x "$probe" ] || [ -n "$(find bench/latency -newer "$probe" -type f)" ]; then
-    mkdir -p "$(dirname "$probe")"
-    g++ -O2 -std=c++20 -Wall -Wextra -o "$probe" bench/latency/*.cpp -lX11 -lXtst -lXdamage
-fi
-probe=$(realpath "$probe")
+probe=$(latency_probe "$build")
 editor=$(realpath "$build/app/tavimoro")
 
 # A server of our own: -displayfd takes the first display number nobody holds
@@ -241,9 +237,9 @@ ball "${b[@]}"
 rest
 shot first-2-onion
 
-for spec in "${balls[@]:2}"; do
+for ball_at in "${balls[@]:2}"; do
     key Right
-    read -r -a b <<<"$spec"
+    read -r -a b <<<"$ball_at"
     ball "${b[@]}"
 done
 rest
