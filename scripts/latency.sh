@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/packages.sh
+. scripts/latency-probe.sh
 ensure_packages xvfb xdotool x11-utils libx11-dev libxtst-dev libxdamage-dev pencil2d
 
 build=build/release
@@ -21,13 +22,7 @@ probe_opts=()
         cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" --target tavimoro tavimoro-cli >/dev/null
 } 9>/tmp/tavimoro-build.lock
-# The probe is plain Xlib: built here with the compiler, whenever a source is newer.
-probe="$build/bench/latency/latency-probe"
-if [ ! -x "$probe" ] || [ -n "$(find bench/latency -newer "$probe" -type f)" ]; then
-    mkdir -p "$(dirname "$probe")"
-    g++ -O2 -std=c++20 -Wall -Wextra -o "$probe" bench/latency/*.cpp -lX11 -lXtst -lXdamage
-fi
-probe=$(realpath "$probe")
+probe=$(latency_probe "$build")
 editor=$(realpath "$build/app/tavimoro")
 
 work=$(mktemp -d /tmp/tavimoro-latency.XXXXXX)
